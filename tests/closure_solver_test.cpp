@@ -1,0 +1,82 @@
+// The closure solver called directly: known answers, the brute-force oracle on random cases, and
+// reuse of the never-cleared matrix.
+#include "closure_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "tower_oracle.h"
+
+namespace {
+
+std::int32_t solve(const std::vector<Block>& blocks) {
+    return solve_closure(static_cast<std::int32_t>(blocks.size()), blocks.data());
+}
+
+struct Known {
+    const char* label;
+    std::vector<Block> blocks;
+    std::int32_t height;
+};
+
+TEST(ClosureSolver, GivesKnownAnswers) {
+    const Known rows[] = {
+        {"one block stands on its own other turn", {{1, 2, 3}}, 4},
+        {"one block, sides all different", {{10, 20, 30}}, 40},
+        {"sides in another order", {{30, 10, 20}}, 40},
+        {"two equal sides", {{5, 5, 9}}, 9},
+        {"a cube's turns are equal and never stack", {{2, 2, 2}}, 2},
+        {"two equal blocks do not stack", {{4, 4, 4}, {4, 4, 4}}, 4},
+        {"three cubes", {{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}, 6},
+        {"a cube and a brick", {{5, 5, 5}, {6, 8, 10}}, 21},
+        {"equal base sides never fit", {{2, 3, 1}, {2, 4, 1}}, 5},
+        {"equal base sides never fit, other order", {{2, 4, 1}, {2, 3, 1}}, 5},
+    };
+    for (const Known& row : rows) EXPECT_EQ(solve(row.blocks), row.height) << row.label;
+}
+
+TEST(ClosureSolver, ReportsNoEdgeForACaseWithoutBlocks) {
+    EXPECT_EQ(solve_closure(-1, nullptr), NO_EDGE);
+    EXPECT_EQ(solve_closure(std::numeric_limits<std::int32_t>::min(), nullptr), NO_EDGE);
+}
+
+TEST(ClosureSolver, AgreesWithBruteForceOnRandomSmallCases) {
+    std::mt19937 rng(2);
+    for (int round = 0; round < 400; ++round) {
+        const int count = 1 + round % 4;
+        const std::vector<Block> blocks = random_blocks(rng, count, round % 2 ? 5 : 1000);
+        ASSERT_EQ(solve(blocks), brute_force_tower(blocks)) << "round " << round;
+    }
+}
+
+TEST(ClosureSolver, AgreesWithSearchAtCapacity) {
+    std::mt19937 rng(3);
+    const std::vector<Block> blocks = random_blocks(rng, CLOSURE_MAX_BLOCKS, 1000);
+    EXPECT_EQ(solve(blocks), searched_tower(blocks));
+}
+
+TEST(ClosureSolver, ASmallCaseAfterALargeOneGetsItsFreshAnswer) {
+    std::mt19937 rng(4);
+    const std::vector<Block> large = random_blocks(rng, CLOSURE_MAX_BLOCKS, 2000000);
+    const std::vector<Block> small = {{1, 2, 3}};
+    EXPECT_EQ(solve(large), searched_tower(large));
+    EXPECT_EQ(solve(small), 4);
+    EXPECT_EQ(solve(large), searched_tower(large));
+    EXPECT_EQ(solve({{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}), 6);
+}
+
+TEST(ClosureSolver, SurvivesExtremeDimensions) {
+    // No answer is defined; the run must stay free of undefined behaviour (the sanitizer build
+    // checks it).
+    constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+    const std::vector<Block> blocks = {
+        {MAX, MAX - 1, MAX - 2}, {1, 2, MAX}, {MIN, 0, -5}, {0, 0, 0}, {MIN, MIN, MIN}, {-1, 2, -3}};
+    solve(blocks);
+    solve({{MAX, MAX, MAX}, {MAX - 1, MAX - 1, MAX - 1}});
+}
+
+}  // namespace

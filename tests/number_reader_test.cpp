@@ -1,0 +1,131 @@
+// The number reader on in-memory text: what "%d" accepts, what it refuses, and numbers that
+// straddle the reader's buffer.
+#include "number_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+NumberReader reader;
+
+struct Outcome {
+    std::vector<std::int32_t> numbers;
+    ReadResult last;
+    std::string found;
+};
+
+// Reads numbers from text until the first result that is not a number.
+Outcome read_all(const std::string& text) {
+    std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (text.empty()) stream = std::fopen("/dev/null", "r");
+    reader_attach(reader, stream);
+    Outcome out;
+    std::int32_t value = 0;
+    while ((out.last = read_number(reader, value)) == ReadResult::number) {
+        out.numbers.push_back(value);
+    }
+    out.found = reader.found;
+    std::fclose(stream);
+    return out;
+}
+
+struct Accepted {
+    const char* label;
+    std::string text;
+    std::vector<std::int32_t> numbers;
+};
+
+TEST(NumberReader, ReadsWhatPercentDReads) {
+    const Accepted rows[] = {
+        {"empty", "", {}},
+        {"white space only", " \t\n\r\v\f ", {}},
+        {"one number", "42", {42}},
+        {"every kind of white space", "1\t2\n3\r4\v5\f6 7", {1, 2, 3, 4, 5, 6, 7}},
+        {"signs", "+5 -5 -0 +0", {5, -5, 0, 0}},
+        {"leading zeros", "007 -0010", {7, -10}},
+        {"32-bit limits", "2147483647 -2147483648", {2147483647, -2147483648}},
+        {"limits behind leading zeros", "0002147483647", {2147483647}},
+        {"trailing white space", "3 \n\n", {3}},
+    };
+    for (const Accepted& row : rows) {
+        Outcome out = read_all(row.text);
+        EXPECT_EQ(out.numbers, row.numbers) << row.label;
+        EXPECT_EQ(out.last, ReadResult::end_of_input) << row.label;
+    }
+}
+
+struct Refused {
+    const char* label;
+    std::string text;
+    std::vector<std::int32_t> numbers_before;
+    ReadResult result;
+    std::string found;
+};
+
+TEST(NumberReader, RefusesWhatIsNotANumber) {
+    const Refused rows[] = {
+        {"a word", "abc", {}, ReadResult::not_a_number, "abc"},
+        {"a lone minus", "1 - 2", {1}, ReadResult::not_a_number, "-"},
+        {"a lone plus at the end", "1 +", {1}, ReadResult::not_a_number, "+"},
+        {"a sign before a letter", "-x", {}, ReadResult::not_a_number, "-x"},
+        {"two signs", "--1", {}, ReadResult::not_a_number, "--1"},
+        {"digits run into a word", "12abc", {12}, ReadResult::not_a_number, "abc"},
+        {"a decimal point", "1.5", {1}, ReadResult::not_a_number, ".5"},
+        {"unprintable bytes are masked", "\x01\x7f" "a", {}, ReadResult::not_a_number, "??a"},
+        {"one past the largest", "2147483648", {}, ReadResult::out_of_range, "2147483648"},
+        {"one below the smallest", "-2147483649", {}, ReadResult::out_of_range, "-2147483649"},
+        {"far out of range", "99999999999999999999999", {}, ReadResult::out_of_range,
+         "99999999999999999999999"},
+    };
+    for (const Refused& row : rows) {
+        Outcome out = read_all(row.text);
+        EXPECT_EQ(out.numbers, row.numbers_before) << row.label;
+        EXPECT_EQ(out.last, row.result) << row.label;
+        EXPECT_EQ(out.found, row.found) << row.label;
+    }
+}
+
+TEST(NumberReader, QuotesAtMostTheStartOfALongToken) {
+    Outcome out = read_all(std::string(100, 'x'));
+    EXPECT_EQ(out.last, ReadResult::not_a_number);
+    EXPECT_EQ(out.found, std::string(FOUND_TEXT_SIZE - 1, 'x'));
+}
+
+TEST(NumberReader, ReadsNumbersAcrossBufferRefills) {
+    // Numbers of every length land on every offset of a refill boundary.
+    std::string text;
+    std::vector<std::int32_t> expected;
+    for (std::int32_t i = 0; text.size() < 3 * READ_BUFFER_SIZE; ++i) {
+        std::int32_t value = (i * 7919) % 2000003 - 1000000;
+        text += std::to_string(value);
+        text += (i % 5 == 0) ? "\n" : " ";
+        expected.push_back(value);
+    }
+    Outcome out = read_all(text);
+    EXPECT_EQ(out.last, ReadResult::end_of_input);
+    EXPECT_EQ(out.numbers, expected);
+}
+
+TEST(NumberReader, ReadsANumberLongerThanTheBuffer) {
+    std::string zeros(READ_BUFFER_SIZE + 100, '0');
+    Outcome out = read_all("-" + zeros + "17 " + zeros + "2147483648");
+    EXPECT_EQ(out.numbers, std::vector<std::int32_t>{-17});
+    EXPECT_EQ(out.last, ReadResult::out_of_range);
+    EXPECT_EQ(out.found, std::string(FOUND_TEXT_SIZE - 1, '0'));
+}
+
+TEST(NumberReader, ReportsAStreamThatCannotBeRead) {
+    std::FILE* folder = std::fopen(".", "r");
+    ASSERT_NE(folder, nullptr);
+    reader_attach(reader, folder);
+    std::int32_t value = 0;
+    EXPECT_EQ(read_number(reader, value), ReadResult::read_error);
+    EXPECT_NE(reader.error_number, 0);
+    std::fclose(folder);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The tower programs run end to end in a temporary folder: answered inputs, refused inputs, and
+// standard output that cannot be written. Every row runs against each tower program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+struct TowerProgram {
+    const char* name;
+    const char* path;
+    int capacity;  // the most Blocks the program takes in one case
+};
+
+void PrintTo(const TowerProgram& program, std::ostream* out) { *out << program.name; }
+
+const TowerProgram TOWER_PROGRAMS[] = {
+    {"tower_closure", TOWER_CLOSURE_PATH, 332},
+};
+
+// A case of cubes with sides 1..count: each rests on every larger one, so the tower is all of them.
+std::string cubes_case(int count) {
+    std::string text = std::to_string(count) + "\n";
+    for (int side = 1; side <= count; ++side) {
+        const std::string s = std::to_string(side);
+        text += s + " " + s + " " + s + "\n";
+    }
+    return text;
+}
+
+std::string report(int case_number, int height) {
+    return "Case " + std::to_string(case_number) + ": maximum height = " + std::to_string(height) +
+           "\n";
+}
+
+class TowerProgramTest : public testing::TestWithParam<TowerProgram> {};
+
+struct Answered {
+    const char* label;
+    std::string input;
+    std::string output;
+};
+
+TEST_P(TowerProgramTest, AnswersEveryCase) {
+    const int cap = GetParam().capacity;
+    const Answered rows[] = {
+        {"only the terminating 0", "0\n", ""},
+        {"an empty file is an empty batch", "", ""},
+        {"white space only is an empty batch", " \n\t\n", ""},
+        {"one case", "1\n10 20 30\n0\n", report(1, 40)},
+        {"line breaks are free", "1 10\n20\n30\n0", report(1, 40)},
+        {"a block split over lines, blocks sharing a line", "2 5 5\n5 6 8 10 0", report(1, 21)},
+        {"cases in file order", "1\n1 2 3\n2\n4 4 4\n4 4 4\n3\n3 3 3\n2 2 2\n1 1 1\n0\n",
+         report(1, 4) + report(2, 4) + report(3, 6)},
+        {"nothing after the 0 is read", "1 2 2 2 0 garbage 7 -", report(1, 2)},
+        {"0 ends the input even when text runs into it", "0junk", ""},
+        {"signs and leading zeros", "+1 +010 020 0030 -0", report(1, 40)},
+        {"every kind of white space", "1\r\n1\t2\v3\f\r\n0\r\n", report(1, 4)},
+        {"a negative count is a case without blocks", "-3 1 1 2 3 0",
+         report(1, -1000000000) + report(2, 4)},
+        {"a full case, then a small one", cubes_case(cap) + "1\n1 2 3\n0\n",
+         report(1, cap * (cap + 1) / 2) + report(2, 4)},
+    };
+    for (const Answered& row : rows) {
+        const ProgramRun run = run_on(GetParam().path, "tolvane.in", row.input);
+        EXPECT_EQ(run.out, row.output) << row.label;
+        EXPECT_EQ(run.err, "") << row.label;
+        EXPECT_EQ(run.status, 0) << row.label;
+    }
+}
+
+struct Refused {
+    const char* label;
+    std::string input;
+    std::string output;  // the reports of the cases before the fault
+    std::string error;   // standard error after "<program>: "
+};
+
+TEST_P(TowerProgramTest, RefusesBadInputAndKeepsEarlierReports) {
+    const int cap = GetParam().capacity;
+    const std::string one_case = "1 1 2 3\n";
+    const Refused rows[] = {
+        {"a word for a count", one_case + "abc\n0\n", report(1, 4),
+         "tolvane.in: case 2: expected a block count, found \"abc\"\n"},
+        {"a word at the very start", "x 0", "",
+         "tolvane.in: case 1: expected a block count, found \"x\"\n"},
+        {"a lone sign for a dimension", one_case + "2 1 2 3 - 4 5 0", report(1, 4),
+         "tolvane.in: case 2: expected 3 dimensions for block 2 of 2, found \"-\"\n"},
+        {"a count out of range", "2147483648 0", "",
+         "tolvane.in: case 1: block count \"2147483648\" is out of the 32-bit range\n"},
+        {"a dimension out of range", one_case + "1 1 -2147483649 1 0", report(1, 4),
+         "tolvane.in: case 2: dimension \"-2147483649\" of block 1 of 1 is out of the 32-bit "
+         "range\n"},
+        {"input ends inside a case", one_case + "2 4 5 6 7", report(1, 4),
+         "tolvane.in: case 2: input ends in block 2 of 2\n"},
+        {"input ends after a case", one_case, report(1, 4),
+         "tolvane.in: input ends after case 1 without the terminating 0\n"},
+        {"a count above capacity", one_case + cubes_case(cap + 1) + "0\n", report(1, 4),
+         "tolvane.in: case 2 has " + std::to_string(cap + 1) + " blocks; at most " +
+             std::to_string(cap) + " fit\n"},
+        {"a huge count", "2147483647 1 1 1", "",
+         "tolvane.in: case 1 has 2147483647 blocks; at most " + std::to_string(cap) + " fit\n"},
+    };
+    for (const Refused& row : rows) {
+        const ProgramRun run = run_on(GetParam().path, "tolvane.in", row.input);
+        EXPECT_EQ(run.out, row.output) << row.label;
+        EXPECT_EQ(run.err, std::string(GetParam().name) + ": " + row.error) << row.label;
+        EXPECT_EQ(run.status, 1) << row.label;
+    }
+}
+
+TEST_P(TowerProgramTest, RefusesAnInputFileItCannotRead) {
+    const std::string name = GetParam().name;
+    ProgramRun run = run_program(GetParam().path, "tolvane.in", "", InputKind::missing);
+    EXPECT_EQ(run.err, name + ": cannot open tolvane.in: No such file or directory\n");
+    EXPECT_EQ(run.status, 1);
+    run = run_program(GetParam().path, "tolvane.in", "", InputKind::folder);
+    EXPECT_EQ(run.err, name + ": cannot read tolvane.in: Is a directory\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST_P(TowerProgramTest, FailsWhenStandardOutputCannotBeWritten) {
+    const ProgramRun run =
+        run_program(GetParam().path, "tolvane.in", "1 1 2 3 0", InputKind::file, "/dev/full");
+    EXPECT_EQ(run.err, std::string(GetParam().name) +
+                           ": cannot write standard output: No space left on device\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TowerProgramTest, testing::ValuesIn(TOWER_PROGRAMS),
+                         [](const testing::TestParamInfo<TowerProgram>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "closure_solver.h"
+
+#include "closure_kernel.h"
+
+namespace {
+
+// Orientation i: base sides lo[i] <= hi[i] and its height.
+std::int32_t lo[MAX_NODES];
+std::int32_t hi[MAX_NODES];
+std::int32_t height[MAX_NODES];
+// Never cleared: each case overwrites only its own corner.
+alignas(64) std::int32_t weight[MAX_NODES * MAX_NODES];
+
+void add_orientation(std::int32_t k, std::int32_t p, std::int32_t q, std::int32_t h) {
+    lo[k] = p < q ? p : q;
+    hi[k] = p < q ? q : p;
+    height[k] = h;
+}
+
+}  // namespace
+
+const std::int32_t* closure_weights() { return weight; }
+
+std::int32_t solve_closure(std::int32_t count, const Block* blocks) {
+    if (count <= 0) return NO_EDGE;
+    const std::int32_t k = 3 * count;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Block& b = blocks[i];
+        add_orientation(3 * i, b.x, b.y, b.z);
+        add_orientation(3 * i + 1, b.x, b.z, b.y);
+        add_orientation(3 * i + 2, b.y, b.z, b.x);
+    }
+    const std::int32_t s = k;      // top terminal
+    const std::int32_t t = k + 1;  // ground terminal
+    for (std::int32_t u = 0; u < k; ++u) {
+        std::int32_t* row = weight + u * MAX_NODES;
+        for (std::int32_t v = 0; v < k; ++v) {
+            row[v] = (lo[u] < lo[v] && hi[u] < hi[v]) ? height[u] : NO_EDGE;
+        }
+        row[s] = NO_EDGE;
+        row[t] = height[u];
+        weight[s * MAX_NODES + u] = 0;
+        weight[t * MAX_NODES + u] = NO_EDGE;
+    }
+    weight[s * MAX_NODES + t] = NO_EDGE;
+    weight[t * MAX_NODES + s] = NO_EDGE;
+    // The self-entries of s and t keep what an earlier case left (0 at start): never positive.
+    close_weights(weight, k + 2);
+    return weight[s * MAX_NODES + t];
+}

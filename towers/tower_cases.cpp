@@ -1,0 +1,71 @@
+#include "tower_cases.h"
+
+#include <limits>
+
+namespace {
+
+// The Blocks of the case being read; reused by every case.
+Block blocks[MAX_CASE_BLOCKS];
+
+}  // namespace
+
+bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
+                     TowerSolver solve, std::int32_t capacity) {
+    if (capacity > MAX_CASE_BLOCKS) capacity = MAX_CASE_BLOCKS;
+    std::int32_t case_number = 0;
+    for (;;) {
+        const std::int32_t this_case = case_number + 1;
+        std::int32_t count = 0;
+        switch (read_number(reader, count)) {
+            case ReadResult::number:
+                break;
+            case ReadResult::end_of_input:
+                if (case_number == 0) return true;
+                return fail(failure, "input ends after case %d without the terminating 0",
+                            case_number);
+            case ReadResult::not_a_number:
+                return fail(failure, "case %d: expected a block count, found \"%s\"", this_case,
+                            reader.found);
+            case ReadResult::out_of_range:
+                return fail(failure, "case %d: block count \"%s\" is out of the 32-bit range",
+                            this_case, reader.found);
+            case ReadResult::read_error:
+                return fail_read(reader, failure);
+        }
+        if (count == 0) return true;
+        if (case_number == std::numeric_limits<std::int32_t>::max()) {
+            return fail(failure, "more than %d cases", case_number);
+        }
+        if (count > capacity) {
+            return fail(failure, "case %d has %d blocks; at most %d fit", this_case, count,
+                        capacity);
+        }
+        for (std::int32_t i = 0; i < count; ++i) {
+            std::int32_t* dims[3] = {&blocks[i].x, &blocks[i].y, &blocks[i].z};
+            for (std::int32_t* dim : dims) {
+                switch (read_number(reader, *dim)) {
+                    case ReadResult::number:
+                        break;
+                    case ReadResult::end_of_input:
+                        return fail(failure, "case %d: input ends in block %d of %d", this_case,
+                                    i + 1, count);
+                    case ReadResult::not_a_number:
+                        return fail(failure,
+                                    "case %d: expected 3 dimensions for block %d of %d, "
+                                    "found \"%s\"",
+                                    this_case, i + 1, count, reader.found);
+                    case ReadResult::out_of_range:
+                        return fail(failure,
+                                    "case %d: dimension \"%s\" of block %d of %d is out of "
+                                    "the 32-bit range",
+                                    this_case, reader.found, i + 1, count);
+                    case ReadResult::read_error:
+                        return fail_read(reader, failure);
+                }
+            }
+        }
+        const std::int32_t height = solve(count, blocks);
+        case_number = this_case;
+        write_tower_report(writer, case_number, height);
+    }
+}
