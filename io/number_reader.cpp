@@ -1,16 +1,39 @@
 #include "number_reader.h"
 
 #include <cerrno>
+#include <bit>
 #include <cstring>
 
 namespace {
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Bytes kept in view at the start of a number, so that a sign and its first digit, and the text
 // quoted in a message, never straddle a refill.
 constexpr std::size_t LOOKAHEAD = 64;
+
+// The number of digits (at most 8) that start the 8 bytes at p.
+int leading_digits(const char* p) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    // Each byte becomes its digit value if it is a digit. A byte that is not a digit gets its top
+    // bit set here; a carry can spoil only the bytes after it, which do not count.
+    const std::uint64_t x = chunk ^ 0x3030303030303030u;
+    const std::uint64_t not_digit = (x | (x + 0x7676767676767676u)) & 0x8080808080808080u;
+    return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+}
+
+// The value of the count (1 to 8) digits at p, all at once.
+std::uint64_t digits_value(const char* p, int count) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    // The digits move to the top bytes; the zero bytes below them act as leading zeros.
+    std::uint64_t v = (chunk ^ 0x3030303030303030u) << (64 - 8 * count);
+    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ffu;
+    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffffu;
+    return (v * 10000 + (v >> 32)) & 0xffffffffu;
+}
 
 // Reads more of the stream behind the unread bytes, which move to the front of the buffer.
 // Returns false when nothing more could be read.
@@ -56,45 +79,56 @@ void reader_attach(NumberReader& r, std::FILE* stream) {
 
 ReadResult read_number(NumberReader& r, std::int32_t& value) {
     // White space; the '\0' after the buffered bytes stops the scan.
+    const char* p = r.buffer + r.pos;
     for (;;) {
-        while (is_space(r.buffer[r.pos])) ++r.pos;
+        while (is_space(*p)) ++p;
+        r.pos = static_cast<std::size_t>(p - r.buffer);
         if (r.pos < r.end) break;
         if (!refill(r)) return r.error_number != 0 ? ReadResult::read_error : ReadResult::end_of_input;
+        p = r.buffer + r.pos;
     }
-    if (r.end - r.pos < LOOKAHEAD) refill(r);
-    if (r.error_number != 0) return ReadResult::read_error;
+    if (r.end - r.pos < LOOKAHEAD) {
+        refill(r);
+        if (r.error_number != 0) return ReadResult::read_error;
+    }
 
-    std::size_t start = r.pos;
-    const char* p = r.buffer + r.pos;
-    bool negative = *p == '-';
+    const std::size_t start = r.pos;
+    p = r.buffer + r.pos;
+    const bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     if (!is_digit(*p)) {
         note_found(r, start);
         return ReadResult::not_a_number;
     }
-    // Accumulates in 64 bits and stops growing past 2^31, so no digit count can overflow.
-    constexpr std::uint64_t LIMIT = std::uint64_t{1} << 31;
-    std::uint64_t magnitude = 0;
-    bool found_noted = false;
-    for (;;) {
-        while (is_digit(*p)) {
-            magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
-            if (magnitude > LIMIT) magnitude = LIMIT + 1;
-            ++p;
-        }
-        r.pos = static_cast<std::size_t>(p - r.buffer);
-        if (r.pos < r.end) break;
-        // A number longer than the buffered text: keep its start for a message, then read on.
-        if (!found_noted) {
-            note_found(r, start);
-            found_noted = true;
-        }
-        if (!refill(r)) break;
-        p = r.buffer + r.pos;
+    // Up to 10 digits, all in view after the look-ahead, cannot overflow 64 bits.
+    int digits = leading_digits(p);
+    std::uint64_t magnitude = digits_value(p, digits);
+    while (digits < 10 && is_digit(p[digits])) {
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(p[digits] - '0');
+        ++digits;
     }
-    if (r.error_number != 0) return ReadResult::read_error;
+    p += digits;
+    constexpr std::uint64_t LIMIT = std::uint64_t{1} << 31;
+    const bool long_number = digits == 10 && is_digit(*p);
+    if (long_number) {
+        // A longer number (leading zeros, or out of range): read on, across refills if need be,
+        // capping the value just past 2^31 so no digit count can overflow.
+        note_found(r, start);
+        for (;;) {
+            while (is_digit(*p)) {
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
+                if (magnitude > LIMIT) magnitude = LIMIT + 1;
+                ++p;
+            }
+            r.pos = static_cast<std::size_t>(p - r.buffer);
+            if (r.pos < r.end || !refill(r)) break;
+            p = r.buffer + r.pos;
+        }
+        if (r.error_number != 0) return ReadResult::read_error;
+    }
+    r.pos = static_cast<std::size_t>(p - r.buffer);
     if (magnitude > (negative ? LIMIT : LIMIT - 1)) {
-        if (!found_noted) note_found(r, start);
+        if (!long_number) note_found(r, start);
         return ReadResult::out_of_range;
     }
     value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))

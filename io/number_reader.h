@@ -25,7 +25,8 @@ struct NumberReader {
     bool stream_done = false;
     int error_number = 0;                // errno of a failed read, 0 if none
     char found[FOUND_TEXT_SIZE] = {};    // the offending text of the last failure, printable
-    char buffer[READ_BUFFER_SIZE + 1] = {};
+    // Bytes past the '\0' are slack, so that 8 bytes can always be looked at together.
+    char buffer[READ_BUFFER_SIZE + 16] = {};
 };
 
 // Attaches the reader to an open stream and forgets anything buffered before.
