@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang++, AddressSanitizer, UBSan) and runs each for a bounded
+# time; any finding fails the run and is kept in build/fuzz/findings/.
+#   scripts/run-fuzz.sh [SECONDS_PER_TARGET] [TARGET...]     (default 60 s, every target)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+seconds="${1:-60}"
+shift || true
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --parallel "$(nproc)"
+bin="$root/build/fuzz/tests/fuzz"
+targets=("$@")
+if [ "${#targets[@]}" -eq 0 ]; then
+    for t in "$bin"/fuzz_*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
+fi
+findings="$root/build/fuzz/findings"
+mkdir -p "$findings"
+for target in "${targets[@]}"; do
+    case "$target" in
+        fuzz_counting_out) seeds=counting ;;
+        *) seeds=towers ;;
+    esac
+    # New corpus entries go to a scratch folder; the checked-in seeds stay as they are.
+    work="$root/build/fuzz/corpus/$target"
+    mkdir -p "$work"
+    echo "== $target for ${seconds}s"
+    "$bin/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+        -dict="$root/tests/fuzz/tokens.dict" -artifact_prefix="$findings/$target-" \
+        -print_final_stats=1 "$work" "$root/tests/fuzz/corpus/$seeds" 2>"$work.log" ||
+        { tail -n 40 "$work.log"; echo "$target: finding kept in $findings"; exit 1; }
+    grep -E "^stat::number_of_executed_units|^Done" "$work.log" || true
+done

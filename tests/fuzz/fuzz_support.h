@@ -1,0 +1,33 @@
+// What every fuzz target shares: running a case loop on bytes in memory, and an independent
+// account of how such a run must end, to check its output against.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch_main.h"
+
+// The outcome of one case loop over in-memory input.
+struct LoopRun {
+    bool finished = false;  // the loop returned true
+    std::string out;        // everything it wrote
+};
+
+// Runs loop over the size bytes at data, as the program would over a file holding them.
+LoopRun run_loop(BatchLoop loop, const std::uint8_t* data, std::size_t size);
+
+// A plain "%d" scan of the same bytes: each number, until the first text that is not a number in
+// the signed 32-bit range. ends_cleanly says whether only white space followed.
+struct Scan {
+    std::vector<std::int64_t> numbers;
+    bool ends_cleanly = false;
+};
+Scan scan_numbers(const std::uint8_t* data, std::size_t size);
+
+// The lines of text, each without its newline. REQUIRES: text ends with a newline or is empty.
+std::vector<std::string> lines_of(const std::string& text);
+
+// Aborts with a message when a check fails (libFuzzer then keeps the input).
+void require(bool holds, const char* what);

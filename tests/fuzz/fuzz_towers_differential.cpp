@@ -1,0 +1,41 @@
+// Fuzzes both tower solvers side by side: on every case that both define an answer for (within
+// both capacities, positive dimensions, a tower lower than 10^9) they must give the same height.
+#include <cstdlib>
+
+#include "closure_solver.h"
+#include "sorted_solver.h"
+#include "tower_fuzz.h"
+
+namespace {
+
+// Every Block adds at most x + y + z to a tower (at most two of its turns stack), so a total
+// below 10^9 keeps the tower lower than that.
+bool both_define(std::int32_t count, const Block* blocks) {
+    if (count <= 0) return false;
+    std::int64_t total = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Block& b = blocks[i];
+        if (b.x <= 0 || b.y <= 0 || b.z <= 0) return false;
+        total += std::int64_t{b.x} + b.y + b.z;
+    }
+    return total < 1000000000;
+}
+
+std::int32_t solve_both(std::int32_t count, const Block* blocks) {
+    const std::int32_t by_closure = solve_closure(count, blocks);
+    const std::int32_t by_sorting = solve_sorted(count, blocks);
+    require(!both_define(count, blocks) || by_closure == by_sorting, "the two solvers disagree");
+    require(count > 0 || by_closure == by_sorting, "a case without blocks is reported differently");
+    return by_closure;
+}
+
+bool both_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure) {
+    return run_tower_cases(reader, writer, failure, solve_both, SORTED_MAX_BLOCKS);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    check_tower_loop(both_cases, SORTED_MAX_BLOCKS, data, size);
+    return 0;
+}
