@@ -1,0 +1,389 @@
+// run_benchmarks: times each program against its plain reference on fixed workloads and prints a
+// table of the speed-ups (plain time / our time) and the peak memory of every program.
+//
+// Usage: run_benchmarks [--pairs N] [--quick] [--only TEXT]
+//   --pairs N    timed pairs per workload, after one warm-up pair (default 5)
+//   --quick      1 timed pair per workload
+//   --only TEXT  only the workloads whose name contains TEXT
+//
+// Every run is a child process started in the workload's folder, as a user would start it, with
+// standard output to a file there. Both programs of a pair must exit 0 and print the same bytes.
+// Exit status: 0 when they did on every workload run, 1 otherwise (a goal missed is only reported).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+// The programs' paths come from the build; a program not built in this tree has none.
+#ifndef TOWER_CLOSURE_PATH
+#define TOWER_CLOSURE_PATH nullptr
+#endif
+#ifndef TOWER_SORTED_PATH
+#define TOWER_SORTED_PATH nullptr
+#endif
+#ifndef COUNTING_OUT_PATH
+#define COUNTING_OUT_PATH nullptr
+#endif
+#ifndef PLAIN_TOWER_CLOSURE_PATH
+#define PLAIN_TOWER_CLOSURE_PATH nullptr
+#endif
+#ifndef PLAIN_TOWER_SORTED_PATH
+#define PLAIN_TOWER_SORTED_PATH nullptr
+#endif
+#ifndef PLAIN_COUNTING_OUT_PATH
+#define PLAIN_COUNTING_OUT_PATH nullptr
+#endif
+
+namespace {
+
+// The most memory our program may use on any workload.
+constexpr long MEMORY_LIMIT_KB = 12 * 1024;
+constexpr int DEFAULT_PAIRS = 5;
+constexpr int QUICK_PAIRS = 1;
+
+// Writes cases of block_count Blocks each, dimensions uniform in 1..max_dimension, then the 0.
+void write_tower_cases(std::FILE* out, unsigned seed, int cases, int block_count,
+                       int max_dimension) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> dimension(1, max_dimension);
+    for (int c = 0; c < cases; ++c) {
+        std::fprintf(out, "%d\n", block_count);
+        for (int i = 0; i < block_count; ++i) {
+            const int x = dimension(random);
+            const int y = dimension(random);
+            const int z = dimension(random);
+            std::fprintf(out, "%d %d %d\n", x, y, z);
+        }
+    }
+    std::fprintf(out, "0\n");
+}
+
+// Writes the ring sizes first..last, one per line, then the 0.
+void write_rings(std::FILE* out, int first, int last) {
+    for (int n = first; n <= last; ++n) std::fprintf(out, "%d\n", n);
+    std::fprintf(out, "0\n");
+}
+
+// The inputs of the workloads below; the tiny cases make about 27 MB, the others at most 3 MB.
+void write_closure_capacity(std::FILE* out) {
+    write_tower_cases(out, 1, 2, 332, 1000);
+}
+void write_sorted_capacity(std::FILE* out) {
+    write_tower_cases(out, 2, 1000, 200, 1000);
+}
+void write_tiny_cases(std::FILE* out) {
+    write_tower_cases(out, 3, 500000, 3, 100000);
+}
+void write_large_ring(std::FILE* out) {
+    write_rings(out, 10000, 10000);
+}
+void write_rings_to_1000(std::FILE* out) {
+    write_rings(out, 2, 1000);
+}
+
+struct Workload {
+    const char* name;
+    const char* folder;     // rows with the same folder share its input, written once
+    const char* file_name;  // the input file the programs read
+    void (*write_input)(std::FILE* out);
+    const char* ours;   // path of our program, nullptr when not built
+    const char* plain;  // path of its plain reference
+    double goal;        // the least plain / ours time ratio wanted
+};
+
+const Workload WORKLOADS[] = {
+    {"W1 closure at capacity", "closure_capacity", "tolvane.in", write_closure_capacity,
+     TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 25},
+    {"W2 sorted at capacity", "sorted_capacity", "tolvane.in", write_sorted_capacity,
+     TOWER_SORTED_PATH, PLAIN_TOWER_SORTED_PATH, 25},
+    {"W3 many tiny cases, closure", "tiny_cases", "tolvane.in", write_tiny_cases,
+     TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 12},
+    {"W3 many tiny cases, sorted", "tiny_cases", "tolvane.in", write_tiny_cases, TOWER_SORTED_PATH,
+     PLAIN_TOWER_SORTED_PATH, 8},
+    {"W4 one large ring", "large_ring", "brindaloo.in", write_large_ring, COUNTING_OUT_PATH,
+     PLAIN_COUNTING_OUT_PATH, 30},
+    {"W5 every ring to 1000", "rings_to_1000", "brindaloo.in", write_rings_to_1000,
+     COUNTING_OUT_PATH, PLAIN_COUNTING_OUT_PATH, 25},
+};
+
+struct Run {
+    double seconds = 0;
+    long peak_kb = 0;  // the child's peak resident memory
+    int status = -1;   // exit status, -1 when it did not exit normally
+};
+
+struct Result {
+    bool chosen = false;  // false: left out by --only
+    bool ran = false;     // false: our program or its reference is not built
+    bool passed = true;   // every run exited 0 with the same output as its partner
+    double ratio = 0;     // median of plain / ours over the timed pairs
+    double ours_seconds = 0;
+    double plain_seconds = 0;
+    long ours_peak_kb = 0;
+    long plain_peak_kb = 0;
+};
+
+double now_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs program without arguments in folder, standard output to folder/<tag>.out and standard
+// error to folder/<tag>.err, and waits for it.
+Run run_program(const char* program, const std::string& folder, const char* tag) {
+    const std::string out_path = folder + "/" + tag + ".out";
+    const std::string err_path = folder + "/" + tag + ".err";
+    Run run;
+    const double start = now_seconds();
+    const pid_t pid = fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+        const int none = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (none < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
+        dup2(none, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int wait_status = 0;
+    rusage usage{};
+    if (wait4(pid, &wait_status, 0, &usage) != pid) return run;
+    run.seconds = now_seconds() - start;
+    run.peak_kb = usage.ru_maxrss;  // kilobytes on Linux
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return run;
+}
+
+// Whether the two files hold the same bytes. Reads in small pieces: the benchmark's own memory is
+// inherited by every child it starts, and would show in the children's peak memory.
+bool same_bytes(const std::string& first, const std::string& second) {
+    std::FILE* a = std::fopen(first.c_str(), "rb");
+    std::FILE* b = std::fopen(second.c_str(), "rb");
+    bool same = a != nullptr && b != nullptr;
+    static char piece_a[1 << 16];
+    static char piece_b[1 << 16];
+    while (same) {
+        const std::size_t got_a = std::fread(piece_a, 1, sizeof piece_a, a);
+        const std::size_t got_b = std::fread(piece_b, 1, sizeof piece_b, b);
+        same = got_a == got_b && std::memcmp(piece_a, piece_b, got_a) == 0;
+        if (got_a == 0) break;
+    }
+    if (a != nullptr) std::fclose(a);
+    if (b != nullptr) std::fclose(b);
+    return same;
+}
+
+const char* base_name(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+// Runs our program, then its reference, in folder; adds both to the peaks and, when timed, their
+// times to the lists. Returns false, after saying why on standard error, when either fails or
+// their outputs differ.
+bool run_pair(const Workload& w, const std::string& folder, bool timed, Result& result,
+              std::vector<double>& ours_times, std::vector<double>& plain_times) {
+    const Run ours = run_program(w.ours, folder, "ours");
+    const Run plain = run_program(w.plain, folder, "plain");
+    result.ours_peak_kb = std::max(result.ours_peak_kb, ours.peak_kb);
+    result.plain_peak_kb = std::max(result.plain_peak_kb, plain.peak_kb);
+    const Run* runs[] = {&ours, &plain};
+    const char* programs[] = {w.ours, w.plain};
+    const char* tags[] = {"ours", "plain"};
+    for (int i = 0; i < 2; ++i) {
+        if (runs[i]->status != 0) {
+            std::fprintf(stderr, "%s: %s ended with status %d; its messages are in %s/%s.err\n",
+                         w.name, base_name(programs[i]), runs[i]->status, folder.c_str(), tags[i]);
+            return false;
+        }
+    }
+    if (!same_bytes(folder + "/ours.out", folder + "/plain.out")) {
+        std::fprintf(stderr,
+                     "%s: %s and %s print different output: see %s/ours.out and plain.out\n",
+                     w.name, base_name(w.ours), base_name(w.plain), folder.c_str());
+        return false;
+    }
+    if (timed) {
+        ours_times.push_back(ours.seconds);
+        plain_times.push_back(plain.seconds);
+    }
+    return true;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool is_program(const char* path) {
+    return path != nullptr && access(path, X_OK) == 0;
+}
+
+// Writes the workload's input into its folder unless an earlier workload already did.
+bool prepare_input(const Workload& w, const std::string& folder) {
+    const std::string input = folder + "/" + w.file_name;
+    if (access(input.c_str(), F_OK) == 0) return true;
+    std::fprintf(stderr, "%s: writing %s\n", w.name, input.c_str());
+    if (mkdir(folder.c_str(), 0700) != 0) return false;
+    std::FILE* out = std::fopen(input.c_str(), "w");
+    if (out == nullptr) return false;
+    w.write_input(out);
+    return std::fclose(out) == 0;
+}
+
+// Runs one warm-up pair and then pairs timed pairs of the workload in folder.
+Result measure(const Workload& w, const std::string& folder, int pairs) {
+    Result result;
+    result.chosen = true;
+    if (!is_program(w.ours) || !is_program(w.plain)) return result;
+    result.ran = true;
+    if (!prepare_input(w, folder)) {
+        std::fprintf(stderr, "%s: cannot write the input in %s\n", w.name, folder.c_str());
+        result.passed = false;
+        return result;
+    }
+    std::vector<double> ours_times;
+    std::vector<double> plain_times;
+    for (int pair = 0; pair <= pairs; ++pair) {
+        if (pair == 0) {
+            std::fprintf(stderr, "%s: warm-up pair\n", w.name);
+        } else {
+            std::fprintf(stderr, "%s: timed pair %d of %d\n", w.name, pair, pairs);
+        }
+        if (!run_pair(w, folder, pair > 0, result, ours_times, plain_times)) {
+            result.passed = false;
+            return result;
+        }
+    }
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours_times.size(); ++i) {
+        ratios.push_back(plain_times[i] / ours_times[i]);
+    }
+    result.ratio = median(ratios);
+    result.ours_seconds = median(ours_times);
+    result.plain_seconds = median(plain_times);
+    return result;
+}
+
+std::string megabytes(long kb) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(kb) / 1024);
+    return text;
+}
+
+void print_table(const Result* results, int pairs) {
+    std::printf("Median of %d timed pair%s per workload, after one warm-up pair.\n\n", pairs,
+                pairs == 1 ? "" : "s");
+    std::printf(
+        "| workload | ours | plain | plain / ours | goal | goal met | ours peak | "
+        "plain peak |\n");
+    std::printf("|---|--:|--:|--:|--:|---|--:|--:|\n");
+    int met = 0;
+    int measured = 0;
+    long largest_kb = 0;
+    const char* largest_name = "";
+    bool memory_ok = true;
+    bool outputs_ok = true;
+    for (std::size_t i = 0; i < std::size(WORKLOADS); ++i) {
+        const Workload& w = WORKLOADS[i];
+        const Result& r = results[i];
+        if (!r.chosen) continue;
+        if (!r.ran) {
+            std::printf("| %s | not built | | | >= %.0fx | | | |\n", w.name, w.goal);
+            continue;
+        }
+        if (!r.passed) {
+            outputs_ok = false;
+            std::printf("| %s | FAILED | | | >= %.0fx | | | |\n", w.name, w.goal);
+            continue;
+        }
+        ++measured;
+        const bool goal_met = r.ratio >= w.goal;
+        met += goal_met ? 1 : 0;
+        const bool within = r.ours_peak_kb <= MEMORY_LIMIT_KB;
+        memory_ok = memory_ok && within;
+        if (r.ours_peak_kb > largest_kb) {
+            largest_kb = r.ours_peak_kb;
+            largest_name = w.name;
+        }
+        std::printf("| %s | %.3f s | %.3f s | %.1fx | >= %.0fx | %s | %s%s | %s |\n", w.name,
+                    r.ours_seconds, r.plain_seconds, r.ratio, w.goal, goal_met ? "yes" : "NO",
+                    megabytes(r.ours_peak_kb).c_str(), within ? "" : " (over 12 MB)",
+                    megabytes(r.plain_peak_kb).c_str());
+    }
+    std::printf("\nSpeed goals met: %d of %d measured workloads.\n", met, measured);
+    if (measured > 0) {
+        std::printf("Memory: ours %s 12 MB on every measured workload (largest %s, %s).\n",
+                    memory_ok ? "within" : "NOT within", megabytes(largest_kb).c_str(),
+                    largest_name);
+    }
+    std::printf("Outputs: %s.\n", outputs_ok ? "ours and plain printed the same bytes and exited 0"
+                                             : "FAILED, see the messages above");
+}
+
+bool parse_arguments(int argc, char** argv, int& pairs, const char*& only) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick") {
+            pairs = QUICK_PAIRS;
+        } else if (arg == "--pairs" && i + 1 < argc) {
+            pairs = std::atoi(argv[++i]);
+            if (pairs < 1) return false;
+        } else if (arg == "--only" && i + 1 < argc) {
+            only = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int pairs = DEFAULT_PAIRS;
+    const char* only = "";
+    if (!parse_arguments(argc, argv, pairs, only)) {
+        std::fprintf(stderr, "usage: run_benchmarks [--pairs N] [--quick] [--only TEXT]\n");
+        return 2;
+    }
+    char pattern[] = "/tmp/run-benchmarks-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::fprintf(stderr, "run_benchmarks: cannot make a work folder in /tmp\n");
+        return 1;
+    }
+    const std::string work = pattern;
+    Result results[std::size(WORKLOADS)];
+    bool passed = true;
+    for (std::size_t i = 0; i < std::size(WORKLOADS); ++i) {
+        const Workload& w = WORKLOADS[i];
+        if (std::strstr(w.name, only) == nullptr) continue;
+        results[i] = measure(w, work + "/" + w.folder, pairs);
+        passed = passed && results[i].passed;
+    }
+    print_table(results, pairs);
+    if (passed) {
+        std::error_code ignored;
+        std::filesystem::remove_all(work, ignored);
+        return 0;
+    }
+    std::printf("The inputs and outputs are kept in %s.\n", work.c_str());
+    return 1;
+}
