@@ -1,17 +1,69 @@
+// The tiled order that both closure paths share, and the choice of path.
 #include "closure_kernel.h"
 
+#include <algorithm>
+
+#include "closure_kernel_blocked.h"
 #include "closure_solver.h"
 
-void close_weights(std::int32_t* m, std::int32_t n) {
-    for (std::int32_t mid = 0; mid < n; ++mid) {
-        const std::int32_t* via = m + mid * MAX_NODES;
-        for (std::int32_t r = 0; r < n; ++r) {
-            std::int32_t* row = m + r * MAX_NODES;
-            for (std::int32_t q = 0; q < n; ++q) {
-                const std::int32_t cand = static_cast<std::int32_t>(
-                    static_cast<std::uint32_t>(row[mid]) + static_cast<std::uint32_t>(via[q]));
-                if (row[q] <= cand) row[q] = cand;
-            }
+namespace {
+
+constexpr std::int32_t PANEL_STRIPS = (MAX_NODES + CLOSURE_STRIP - 1) / CLOSURE_STRIP;
+// The current tile's row panel (see TileProduct): reused by every tile of every case.
+alignas(64) std::int32_t panel[PANEL_STRIPS * CLOSURE_TILE * CLOSURE_STRIP];
+
+// Copies strips [strip_begin, strip_end) of the size rows from start into the panel.
+void pack_panel(const std::int32_t* m, std::int32_t n, std::int32_t start, std::int32_t size,
+                std::int32_t strip_begin, std::int32_t strip_end) {
+    for (std::int32_t s = strip_begin; s < strip_end; ++s) {
+        const std::int32_t first = s * CLOSURE_STRIP;
+        const std::int32_t width = std::min(CLOSURE_STRIP, n - first);
+        for (std::int32_t k = 0; k < size; ++k) {
+            const std::int32_t* from = m + (start + k) * MAX_NODES + first;
+            std::int32_t* to = panel + (s * CLOSURE_TILE + k) * CLOSURE_STRIP;
+            std::int32_t lane = 0;
+            for (; lane < width; ++lane) to[lane] = from[lane];
+            for (; lane < CLOSURE_STRIP; ++lane) to[lane] = 0;
         }
+    }
+}
+
+}  // namespace
+
+void close_tiled(std::int32_t* m, std::int32_t n, TileCloser close_tile, ProductStep multiply) {
+    const std::int32_t strips = (n + CLOSURE_STRIP - 1) / CLOSURE_STRIP;
+    for (std::int32_t start = 0; start < n; start += CLOSURE_TILE) {
+        const std::int32_t size = std::min(CLOSURE_TILE, n - start);
+        const std::int32_t end = start + size;
+        close_tile(m, start, size);
+        if (size == n) return;
+        // The tile's own strips are [first, last).
+        const std::int32_t first = start / CLOSURE_STRIP;
+        const std::int32_t last = (end + CLOSURE_STRIP - 1) / CLOSURE_STRIP;
+        const TileProduct p = {m, n, start, size, panel};
+        // Step 2 reads the row panel from the copy as it was before the step.
+        pack_panel(m, n, start, size, 0, strips);
+        multiply(p, start, end, 0, first);
+        multiply(p, start, end, last, strips);
+        pack_panel(m, n, start, size, 0, first);
+        pack_panel(m, n, start, size, last, strips);
+        multiply(p, 0, start, 0, strips);
+        multiply(p, end, n, 0, strips);
+    }
+}
+
+bool closure_has_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+void close_weights(std::int32_t* m, std::int32_t n) {
+    if (closure_has_avx2()) {
+        close_weights_avx2(m, n);
+    } else {
+        close_weights_portable(m, n);
     }
 }

@@ -35,7 +35,10 @@ std::int32_t solve_closure(std::int32_t count, const Block* blocks) {
     for (std::int32_t u = 0; u < k; ++u) {
         std::int32_t* row = weight + u * MAX_NODES;
         for (std::int32_t v = 0; v < k; ++v) {
-            row[v] = (lo[u] < lo[v] && hi[u] < hi[v]) ? height[u] : NO_EDGE;
+            // All ones when u rests on v. Without a branch: whether u fits follows no pattern a
+            // predictor could learn, and mispredicting it costs a small case more than its closure.
+            const std::int32_t fits = -static_cast<std::int32_t>((lo[u] < lo[v]) & (hi[u] < hi[v]));
+            row[v] = (height[u] & fits) | (NO_EDGE & ~fits);
         }
         row[s] = NO_EDGE;
         row[t] = height[u];

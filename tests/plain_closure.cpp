@@ -1,0 +1,54 @@
+#include "plain_closure.h"
+
+#include "closure_solver.h"
+
+namespace {
+
+std::int32_t weight[MAX_NODES * MAX_NODES];
+
+}  // namespace
+
+std::int32_t* plain_weights() {
+    return weight;
+}
+
+std::int32_t plain_fill(const std::vector<Block>& blocks) {
+    std::vector<std::int32_t> lo, hi, height;
+    for (const Block& b : blocks) {
+        const std::int32_t turns[3][3] = {{b.x, b.y, b.z}, {b.x, b.z, b.y}, {b.y, b.z, b.x}};
+        for (const auto& turn : turns) {
+            lo.push_back(turn[0] < turn[1] ? turn[0] : turn[1]);
+            hi.push_back(turn[0] < turn[1] ? turn[1] : turn[0]);
+            height.push_back(turn[2]);
+        }
+    }
+    const std::int32_t k = static_cast<std::int32_t>(lo.size());
+    const std::int32_t s = k;
+    const std::int32_t t = k + 1;
+    for (std::int32_t u = 0; u < k; ++u) {
+        for (std::int32_t v = 0; v < k; ++v) {
+            weight[u * MAX_NODES + v] = lo[u] < lo[v] && hi[u] < hi[v] ? height[u] : NO_EDGE;
+        }
+        weight[u * MAX_NODES + s] = NO_EDGE;
+        weight[s * MAX_NODES + u] = 0;
+        weight[u * MAX_NODES + t] = height[u];
+        weight[t * MAX_NODES + u] = NO_EDGE;
+    }
+    weight[s * MAX_NODES + t] = NO_EDGE;
+    weight[t * MAX_NODES + s] = NO_EDGE;
+    return k + 2;
+}
+
+void plain_close(std::int32_t n) {
+    for (std::int32_t mid = 0; mid < n; ++mid) {
+        const std::int32_t* via = weight + mid * MAX_NODES;
+        for (std::int32_t r = 0; r < n; ++r) {
+            std::int32_t* row = weight + r * MAX_NODES;
+            for (std::int32_t q = 0; q < n; ++q) {
+                const std::int32_t cand = static_cast<std::int32_t>(
+                    static_cast<std::uint32_t>(row[mid]) + static_cast<std::uint32_t>(via[q]));
+                if (row[q] <= cand) row[q] = cand;
+            }
+        }
+    }
+}

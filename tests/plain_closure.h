@@ -1,0 +1,21 @@
+// The tower closure written as plainly as it can be, over a weight matrix of its own: the reference
+// that the fast closure paths are checked against.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tower_cases.h"
+
+// The reference's MAX_NODES x MAX_NODES weight matrix (row stride MAX_NODES), zero at start.
+std::int32_t* plain_weights();
+
+// Fills the corner of plain_weights() for blocks as the closure solver does before it closes it:
+// the fit edges of their Orientations and the edges of the two terminals, leaving the terminals'
+// self-entries as they were. Returns the corner's side, 3 * blocks.size() + 2.
+// REQUIRES: at most CLOSURE_MAX_BLOCKS blocks.
+std::int32_t plain_fill(const std::vector<Block>& blocks);
+
+// Closes the n x n corner of plain_weights() with the triple loop, mid outermost, sums wrapping
+// modulo 2^32. REQUIRES: 0 <= n <= MAX_NODES.
+void plain_close(std::int32_t n);
