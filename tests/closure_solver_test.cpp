@@ -79,4 +79,16 @@ TEST(ClosureSolver, SurvivesExtremeDimensions) {
     solve({{MAX, MAX, MAX}, {MAX - 1, MAX - 1, MAX - 1}});
 }
 
+TEST(ClosureSolver, ACaseAfterUndefinedDimensionsGetsItsFreshAnswer) {
+    // Huge heights make the terminals' self-entries positive; the next cases must not see that.
+    constexpr std::int32_t HUGE = 2000000000;
+    std::mt19937 rng(5);
+    for (std::int32_t count = 1; count <= 4; ++count) {
+        const std::vector<Block> huge(static_cast<std::size_t>(count + 1), Block{1, 2, HUGE});
+        solve(huge);
+        const std::vector<Block> blocks = random_blocks(rng, count, 20);
+        EXPECT_EQ(solve(blocks), brute_force_tower(blocks)) << count << " blocks";
+    }
+}
+
 }  // namespace

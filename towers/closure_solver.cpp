@@ -1,5 +1,7 @@
 #include "closure_solver.h"
 
+#include <initializer_list>
+
 #include "closure_kernel.h"
 
 namespace {
@@ -47,7 +49,13 @@ std::int32_t solve_closure(std::int32_t count, const Block* blocks) {
     }
     weight[s * MAX_NODES + t] = NO_EDGE;
     weight[t * MAX_NODES + s] = NO_EDGE;
-    // The self-entries of s and t keep what an earlier case left (0 at start): never positive.
+    // The self-entries of s and t keep what an earlier case left (0 at start), which is never
+    // positive after cases with positive dimensions and towers lower than -NO_EDGE. Capping them at
+    // 0 keeps a case outside those bounds from lengthening the paths of the cases after it.
+    for (const std::int32_t terminal : {s, t}) {
+        std::int32_t& self = weight[terminal * MAX_NODES + terminal];
+        if (self > 0) self = 0;
+    }
     close_weights(weight, k + 2);
     return weight[s * MAX_NODES + t];
 }
