@@ -1,39 +1,19 @@
 #include "number_reader.h"
 
 #include <cerrno>
-#include <bit>
 #include <cstring>
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using number_chunks::digits_value;
+using number_chunks::is_space;
+using number_chunks::leading_digits;
+
 bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Bytes kept in view at the start of a number, so that a sign and its first digit, and the text
 // quoted in a message, never straddle a refill.
 constexpr std::size_t LOOKAHEAD = 64;
-
-// The number of digits (at most 8) that start the 8 bytes at p.
-int leading_digits(const char* p) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, p, sizeof chunk);
-    // Each byte becomes its digit value if it is a digit. A byte that is not a digit gets its top
-    // bit set here; a carry can spoil only the bytes after it, which do not count.
-    const std::uint64_t x = chunk ^ 0x3030303030303030u;
-    const std::uint64_t not_digit = (x | (x + 0x7676767676767676u)) & 0x8080808080808080u;
-    return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
-}
-
-// The value of the count (1 to 8) digits at p, all at once.
-std::uint64_t digits_value(const char* p, int count) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, p, sizeof chunk);
-    // The digits move to the top bytes; the zero bytes below them act as leading zeros.
-    std::uint64_t v = (chunk ^ 0x3030303030303030u) << (64 - 8 * count);
-    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ffu;
-    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffffu;
-    return (v * 10000 + (v >> 32)) & 0xffffffffu;
-}
 
 // Reads more of the stream behind the unread bytes, which move to the front of the buffer.
 // Returns false when nothing more could be read.
@@ -77,7 +57,7 @@ void reader_attach(NumberReader& r, std::FILE* stream) {
     r.buffer[0] = '\0';
 }
 
-ReadResult read_number(NumberReader& r, std::int32_t& value) {
+ReadResult read_number_in_full(NumberReader& r, std::int32_t& value) {
     // White space; the '\0' after the buffered bytes stops the scan.
     const char* p = r.buffer + r.pos;
     for (;;) {

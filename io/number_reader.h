@@ -1,9 +1,15 @@
 // Reading signed 32-bit decimal numbers from a stream, the way "%d" reads them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // What one call of read_number found.
 enum class ReadResult {
@@ -23,8 +29,8 @@ struct NumberReader {
     std::size_t pos = 0;  // next unread byte in buffer
     std::size_t end = 0;  // bytes in buffer; buffer[end] is always '\0'
     bool stream_done = false;
-    int error_number = 0;                // errno of a failed read, 0 if none
-    char found[FOUND_TEXT_SIZE] = {};    // the offending text of the last failure, printable
+    int error_number = 0;              // errno of a failed read, 0 if none
+    char found[FOUND_TEXT_SIZE] = {};  // the offending text of the last failure, printable
     // Bytes past the '\0' are slack, so that 8 bytes can always be looked at together.
     char buffer[READ_BUFFER_SIZE + 16] = {};
 };
@@ -36,4 +42,83 @@ void reader_attach(NumberReader& reader, std::FILE* stream);
 // an optional '+' or '-' and decimal digits; the number ends at the first non-digit, which stays
 // unread. On not_a_number and out_of_range, reader.found holds the start of the offending text.
 // Never reads past the end of the number it returns.
-ReadResult read_number(NumberReader& reader, std::int32_t& value);
+inline ReadResult read_number(NumberReader& reader, std::int32_t& value);
+
+// read_number for every case; read_number itself takes the common ones inline.
+ReadResult read_number_in_full(NumberReader& reader, std::int32_t& value);
+
+namespace number_chunks {
+
+inline bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The number of digits (at most 8) that start the 8 bytes at p.
+inline int leading_digits(const char* p) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    // Each byte becomes its digit value if it is a digit. A byte that is not a digit gets its top
+    // bit set here; a carry can spoil only the bytes after it, which do not count.
+    const std::uint64_t x = chunk ^ 0x3030303030303030u;
+    const std::uint64_t not_digit = (x | (x + 0x7676767676767676u)) & 0x8080808080808080u;
+    return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+}
+
+// The value of the count (1 to 8) digits at p, all at once.
+inline std::uint64_t digits_value(const char* p, int count) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    // The digits move to the top bytes; the zero bytes below them act as leading zeros.
+    std::uint64_t v = (chunk ^ 0x3030303030303030u) << (64 - 8 * count);
+    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ffu;
+    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffffu;
+    return (v * 10000 + (v >> 32)) & 0xffffffffu;
+}
+
+// Bytes that must be buffered for the inline path.
+constexpr std::size_t INLINE_WINDOW = 32;
+
+// Finds, in the 16 bytes at p, a run of 1 to 7 digits that only white space precedes and that
+// ends inside them: sets skip to the white space before it and digits to its length, or returns
+// false. The position of the next number depends on this search alone, so it is kept short.
+inline bool find_short_number(const char* p, int& skip, int& digits) {
+#if defined(__SSE2__)
+    // One load and a few vector compares classify all 16 bytes at once.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i from_zero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero);
+    const __m128i from_tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+    const __m128i space =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                     _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab));
+    const unsigned digit_bits = static_cast<unsigned>(_mm_movemask_epi8(digit));
+    const unsigned space_bits = static_cast<unsigned>(_mm_movemask_epi8(space));
+    skip = std::countr_zero(digit_bits | 0x10000u);
+    digits = std::countr_zero(~(digit_bits >> skip));
+    const unsigned before = (1u << skip) - 1;
+    return (space_bits & before) == before && digits != 0 && digits < 8 && skip + digits < 16;
+#else
+    skip = 0;
+    while (skip < 2 && is_space(p[skip])) ++skip;
+    digits = leading_digits(p + skip);
+    return digits != 0 && digits != 8;
+#endif
+}
+
+}  // namespace number_chunks
+
+inline ReadResult read_number(NumberReader& reader, std::int32_t& value) {
+    using namespace number_chunks;
+    // Inline: a short unsigned number after a little white space, well inside the buffered
+    // bytes. Anything else goes the full way, from the same position.
+    int skip = 0;
+    int digits = 0;
+    if (reader.end - reader.pos >= INLINE_WINDOW &&
+        find_short_number(reader.buffer + reader.pos, skip, digits)) {
+        const char* p = reader.buffer + reader.pos + skip;
+        value = static_cast<std::int32_t>(digits_value(p, digits));
+        reader.pos += static_cast<std::size_t>(skip + digits);
+        return ReadResult::number;
+    }
+    return read_number_in_full(reader, value);
+}

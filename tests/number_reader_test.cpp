@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,57 @@ TEST(NumberReader, ReadsNumbersAcrossBufferRefills) {
     Outcome out = read_all(text);
     EXPECT_EQ(out.last, ReadResult::end_of_input);
     EXPECT_EQ(out.numbers, expected);
+}
+
+// Reads text the slow, obvious way: for checking the reader's shortcuts on random text.
+Outcome read_plainly(const std::string& text) {
+    Outcome out;
+    std::size_t i = 0;
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (;;) {
+        while (i < text.size() && space(text[i])) ++i;
+        out.last = ReadResult::end_of_input;
+        if (i == text.size()) return out;
+        const bool negative = text[i] == '-';
+        if (text[i] == '-' || text[i] == '+') ++i;
+        out.last = ReadResult::not_a_number;
+        if (i == text.size() || !digit(text[i])) return out;
+        long long value = 0;
+        for (; i < text.size() && digit(text[i]); ++i) {
+            value = std::min(value * 10 + (text[i] - '0'), 1LL << 40);
+        }
+        value = negative ? -value : value;
+        out.last = ReadResult::out_of_range;
+        if (value < INT32_MIN || value > INT32_MAX) return out;
+        out.numbers.push_back(static_cast<std::int32_t>(value));
+    }
+}
+
+TEST(NumberReader, AgreesWithAPlainReadingOfRandomText) {
+    // Runs of white space of every kind, signs, leading zeros, numbers of every length and the odd
+    // stray byte, on both sides of the buffer's refills.
+    std::mt19937 rng(7);
+    const std::string spaces = " \t\n\r\v\f";
+    // Bytes next to the edges of the digit and white space classes, and a few others.
+    const std::string others = std::string("-+x./:\x08\x0e\x1f!") + '\0';
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const std::size_t length = round < 290 ? 200 : 2 * READ_BUFFER_SIZE;
+        while (text.size() < length) {
+            const std::size_t gap = rng() % 4 == 0 ? rng() % 40 : 1 + rng() % 2;
+            for (std::size_t g = 0; g < gap; ++g) text += spaces[rng() % spaces.size()];
+            if (rng() % 5 == 0) text += "+-"[rng() % 2];
+            if (rng() % 6 == 0) text += std::string(rng() % 12, '0');
+            const int digits = 1 + static_cast<int>(rng() % 10);
+            for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+        }
+        if (round % 2 == 0) text.insert(rng() % text.size(), 1, others[rng() % others.size()]);
+        const Outcome expected = read_plainly(text);
+        const Outcome got = read_all(text);
+        ASSERT_EQ(got.numbers, expected.numbers) << "round " << round;
+        ASSERT_EQ(got.last, expected.last) << "round " << round;
+    }
 }
 
 TEST(NumberReader, ReadsANumberLongerThanTheBuffer) {
