@@ -10,3 +10,4 @@ run() {  # run FOLDER PROGRAM
     (cd "$root/examples/$1" && "$bin/$2")
 }
 run towers towers/tower_closure
+run towers towers/tower_sorted

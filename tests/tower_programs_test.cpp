@@ -18,6 +18,7 @@ void PrintTo(const TowerProgram& program, std::ostream* out) { *out << program.n
 
 const TowerProgram TOWER_PROGRAMS[] = {
     {"tower_closure", TOWER_CLOSURE_PATH, 332},
+    {"tower_sorted", TOWER_SORTED_PATH, 200},
 };
 
 // A case of cubes with sides 1..count: each rests on every larger one, so the tower is all of them.

@@ -1,0 +1,38 @@
+#include "plain_sorted.h"
+
+#include <cstdlib>
+
+std::vector<Placement> plain_sorted_list(const std::vector<Block>& blocks) {
+    std::vector<Placement> list;
+    for (const Block& q : blocks) {
+        list.push_back({q.x, q.y, q.z});
+        list.push_back({q.x, q.z, q.y});
+        list.push_back({q.y, q.x, q.z});
+        list.push_back({q.y, q.z, q.x});
+        list.push_back({q.z, q.x, q.y});
+        list.push_back({q.z, q.y, q.x});
+    }
+    std::qsort(list.data(), list.size(), sizeof(Placement), compare_placements);
+    return list;
+}
+
+std::vector<std::int32_t> plain_table(const std::vector<Placement>& list) {
+    std::vector<std::int32_t> table(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::int32_t best = 0;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (list[j].a > list[i].a && list[j].b > list[i].b && table[j] > best) best = table[j];
+        }
+        table[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(best) +
+                                             static_cast<std::uint32_t>(list[i].h));
+    }
+    return table;
+}
+
+std::int32_t plain_sorted_tower(const std::vector<Block>& blocks) {
+    if (blocks.empty()) return NO_TOWER;
+    const std::vector<std::int32_t> table = plain_table(plain_sorted_list(blocks));
+    std::int32_t tallest = table[0];
+    for (std::int32_t entry : table) tallest = entry > tallest ? entry : tallest;
+    return tallest;
+}

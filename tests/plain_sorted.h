@@ -1,0 +1,22 @@
+// The sorted stacking solver written the plain way, to check the fast one against: all six
+// Placements of every Block in the listed order, std::qsort with the Placement comparison, and the
+// double loop with all three tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sorted_solver.h"
+#include "tower_cases.h"
+
+// The Placements of blocks, six per Block in the listed order, sorted by std::qsort with
+// compare_placements.
+std::vector<Placement> plain_sorted_list(const std::vector<Block>& blocks);
+
+// The stacking table of list by the double loop: entry i is h of Placement i plus the largest
+// entry j > best (best starting at 0) over the j < i whose a and b both exceed those of i, the
+// sum wrapping modulo 2^32. REQUIRES: list sorted by descending a.
+std::vector<std::int32_t> plain_table(const std::vector<Placement>& list);
+
+// The largest entry of the plain table of the sorted list of blocks; NO_TOWER without blocks.
+std::int32_t plain_sorted_tower(const std::vector<Block>& blocks);

@@ -1,0 +1,66 @@
+// Both tower solvers against each other and against the brute-force oracles, on random cases of
+// every size both take.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "closure_solver.h"
+#include "sorted_solver.h"
+#include "tower_oracle.h"
+
+namespace {
+
+static_assert(NO_TOWER == NO_EDGE,
+              "both programs report the same height for a case without blocks");
+
+std::int32_t closure(const std::vector<Block>& blocks) {
+    return solve_closure(static_cast<std::int32_t>(blocks.size()), blocks.data());
+}
+
+std::int32_t sorted(const std::vector<Block>& blocks) {
+    return solve_sorted(static_cast<std::int32_t>(blocks.size()), blocks.data());
+}
+
+// Checks that both solvers give the oracle's answer for blocks.
+void expect_agreement(const std::vector<Block>& blocks, std::int64_t oracle, const char* label,
+                      int round) {
+    EXPECT_EQ(closure(blocks), oracle) << label << ", round " << round;
+    EXPECT_EQ(sorted(blocks), oracle) << label << ", round " << round;
+}
+
+TEST(TowerSolvers, AgreeOnACaseWithoutBlocks) {
+    EXPECT_EQ(solve_sorted(-1, nullptr), solve_closure(-1, nullptr));
+}
+
+TEST(TowerSolvers, AgreeWithTheOraclesOnRandomCases) {
+    // Dimensions up to 4 give many ties, up to 2,000,000 tall towers (still below 10^9).
+    const std::int32_t MAX_DIMS[] = {4, 1000, 2000000};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        const std::int32_t max_dim = MAX_DIMS[round % 3];
+        const std::vector<Block> blocks = random_blocks(rng, 1 + round % 4, max_dim);
+        const std::int64_t oracle = brute_force_tower(blocks);
+        EXPECT_EQ(searched_tower(blocks), oracle) << "round " << round;
+        expect_agreement(blocks, oracle, "up to 4 blocks", round);
+    }
+    // The closure solver's cost grows with the cube of the count: few large cases.
+    for (int round = 0; round < 30; ++round) {
+        const std::vector<Block> blocks = random_blocks(rng, 5 + round * 2, MAX_DIMS[round % 3]);
+        expect_agreement(blocks, searched_tower(blocks), "5 to 63 blocks", round);
+    }
+    for (int count : {120, 160}) {
+        const std::vector<Block> blocks = random_blocks(rng, count, MAX_DIMS[count % 3]);
+        expect_agreement(blocks, searched_tower(blocks), "many blocks", count);
+    }
+}
+
+TEST(TowerSolvers, GiveASmallCaseAfterAFullOneItsFreshAnswer) {
+    std::mt19937 rng(12);
+    const std::vector<Block> full = random_blocks(rng, SORTED_MAX_BLOCKS, 2000000);
+    expect_agreement(full, searched_tower(full), "the full case", 0);
+    expect_agreement({{1, 2, 3}}, 4, "one block after it", 0);
+    expect_agreement({{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}, 6, "three cubes after it", 0);
+}
+
+}  // namespace
