@@ -1,5 +1,5 @@
-// The closure solver called directly: known answers, the brute-force oracle on random cases, and
-// reuse of the never-cleared matrix.
+// The closure solver called directly: the brute-force oracle on random cases, and reuse of the
+// never-cleared matrix. Known answers are in tower_cross_check_test.cpp, for both solvers.
 #include "closure_solver.h"
 
 #include <gtest/gtest.h>
@@ -14,28 +14,6 @@ namespace {
 
 std::int32_t solve(const std::vector<Block>& blocks) {
     return solve_closure(static_cast<std::int32_t>(blocks.size()), blocks.data());
-}
-
-struct Known {
-    const char* label;
-    std::vector<Block> blocks;
-    std::int32_t height;
-};
-
-TEST(ClosureSolver, GivesKnownAnswers) {
-    const Known rows[] = {
-        {"one block stands on its own other turn", {{1, 2, 3}}, 4},
-        {"one block, sides all different", {{10, 20, 30}}, 40},
-        {"sides in another order", {{30, 10, 20}}, 40},
-        {"two equal sides", {{5, 5, 9}}, 9},
-        {"a cube's turns are equal and never stack", {{2, 2, 2}}, 2},
-        {"two equal blocks do not stack", {{4, 4, 4}, {4, 4, 4}}, 4},
-        {"three cubes", {{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}, 6},
-        {"a cube and a brick", {{5, 5, 5}, {6, 8, 10}}, 21},
-        {"equal base sides never fit", {{2, 3, 1}, {2, 4, 1}}, 5},
-        {"equal base sides never fit, other order", {{2, 4, 1}, {2, 3, 1}}, 5},
-    };
-    for (const Known& row : rows) EXPECT_EQ(solve(row.blocks), row.height) << row.label;
 }
 
 TEST(ClosureSolver, ReportsNoEdgeForACaseWithoutBlocks) {

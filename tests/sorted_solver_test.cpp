@@ -41,29 +41,6 @@ std::vector<Block> random_blocks_in(std::mt19937& rng, int count, const Spread& 
     return blocks;
 }
 
-struct Known {
-    const char* label;
-    std::vector<Block> blocks;
-    std::int32_t height;
-};
-
-TEST(SortedSolver, GivesKnownAnswers) {
-    const Known rows[] = {
-        {"one block stands on its own other turn", {{1, 2, 3}}, 4},
-        {"one block, sides all different", {{10, 20, 30}}, 40},
-        {"a cube's placements never stack", {{2, 2, 2}}, 2},
-        {"two equal blocks do not stack", {{4, 4, 4}, {4, 4, 4}}, 4},
-        {"three cubes", {{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}, 6},
-        {"a cube and a brick", {{5, 5, 5}, {6, 8, 10}}, 21},
-        {"a 2 x 3 base never rests on a 2 x 4 one, in either order", {{2, 3, 1}, {2, 4, 1}}, 5},
-        {"the same blocks listed the other way round", {{4, 2, 1}, {3, 2, 1}}, 5},
-    };
-    for (const Known& row : rows) {
-        EXPECT_EQ(solve(row.blocks), row.height) << row.label;
-        EXPECT_EQ(plain_sorted_tower(row.blocks), row.height) << row.label << " (plain)";
-    }
-}
-
 TEST(SortedSolver, ReportsNoTowerForACaseWithoutBlocks) {
     EXPECT_EQ(solve_sorted(-1, nullptr), NO_TOWER);
     EXPECT_EQ(solve_sorted(MIN, nullptr), NO_TOWER);

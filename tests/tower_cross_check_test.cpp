@@ -1,11 +1,12 @@
-// Both tower solvers against each other and against the brute-force oracles, on random cases of
-// every size both take.
+// Both tower solvers against known answers, each other and the brute-force oracles, on random
+// cases of every size both take.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
 #include "closure_solver.h"
+#include "plain_sorted.h"
 #include "sorted_solver.h"
 #include "tower_oracle.h"
 
@@ -27,6 +28,33 @@ void expect_agreement(const std::vector<Block>& blocks, std::int64_t oracle, con
                       int round) {
     EXPECT_EQ(closure(blocks), oracle) << label << ", round " << round;
     EXPECT_EQ(sorted(blocks), oracle) << label << ", round " << round;
+}
+
+struct Known {
+    const char* label;
+    std::vector<Block> blocks;
+    std::int32_t height;
+};
+
+TEST(TowerSolvers, GiveKnownAnswers) {
+    const Known rows[] = {
+        {"one block stands on its own other turn", {{1, 2, 3}}, 4},
+        {"one block, sides all different", {{10, 20, 30}}, 40},
+        {"sides in another order", {{30, 10, 20}}, 40},
+        {"two equal sides", {{5, 5, 9}}, 9},
+        {"a cube's turns are equal and never stack", {{2, 2, 2}}, 2},
+        {"two equal blocks do not stack", {{4, 4, 4}, {4, 4, 4}}, 4},
+        {"three cubes", {{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}, 6},
+        {"a cube and a brick", {{5, 5, 5}, {6, 8, 10}}, 21},
+        {"a 2 x 3 base never rests on a 2 x 4 one", {{2, 3, 1}, {2, 4, 1}}, 5},
+        {"the same blocks listed the other way round", {{2, 4, 1}, {2, 3, 1}}, 5},
+        {"the same blocks with their sides turned", {{4, 2, 1}, {3, 2, 1}}, 5},
+    };
+    for (const Known& row : rows) {
+        EXPECT_EQ(closure(row.blocks), row.height) << row.label << " (closure)";
+        EXPECT_EQ(sorted(row.blocks), row.height) << row.label << " (sorted)";
+        EXPECT_EQ(plain_sorted_tower(row.blocks), row.height) << row.label << " (plain sorted)";
+    }
 }
 
 TEST(TowerSolvers, AgreeOnACaseWithoutBlocks) {
