@@ -11,3 +11,4 @@ run() {  # run FOLDER PROGRAM
 }
 run towers towers/tower_closure
 run towers towers/tower_sorted
+run counting counting/counting_out

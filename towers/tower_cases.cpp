@@ -14,7 +14,8 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
     if (capacity > MAX_CASE_BLOCKS) capacity = MAX_CASE_BLOCKS;
     std::int32_t case_number = 0;
     for (;;) {
-        const std::int32_t this_case = case_number + 1;
+        // The case being read; after 2^31 - 1 cases only the terminating 0 may follow.
+        const long long this_case = static_cast<long long>(case_number) + 1;
         std::int32_t count = 0;
         switch (read_number(reader, count)) {
             case ReadResult::number:
@@ -24,10 +25,10 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
                 return fail(failure, "input ends after case %d without the terminating 0",
                             case_number);
             case ReadResult::not_a_number:
-                return fail(failure, "case %d: expected a block count, found \"%s\"", this_case,
+                return fail(failure, "case %lld: expected a block count, found \"%s\"", this_case,
                             reader.found);
             case ReadResult::out_of_range:
-                return fail(failure, "case %d: block count \"%s\" is out of the 32-bit range",
+                return fail(failure, "case %lld: block count \"%s\" is out of the 32-bit range",
                             this_case, reader.found);
             case ReadResult::read_error:
                 return fail_read(reader, failure);
@@ -37,7 +38,7 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
             return fail(failure, "more than %d cases", case_number);
         }
         if (count > capacity) {
-            return fail(failure, "case %d has %d blocks; at most %d fit", this_case, count,
+            return fail(failure, "case %lld has %d blocks; at most %d fit", this_case, count,
                         capacity);
         }
         for (std::int32_t i = 0; i < count; ++i) {
@@ -47,16 +48,16 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
                     case ReadResult::number:
                         break;
                     case ReadResult::end_of_input:
-                        return fail(failure, "case %d: input ends in block %d of %d", this_case,
+                        return fail(failure, "case %lld: input ends in block %d of %d", this_case,
                                     i + 1, count);
                     case ReadResult::not_a_number:
                         return fail(failure,
-                                    "case %d: expected 3 dimensions for block %d of %d, "
+                                    "case %lld: expected 3 dimensions for block %d of %d, "
                                     "found \"%s\"",
                                     this_case, i + 1, count, reader.found);
                     case ReadResult::out_of_range:
                         return fail(failure,
-                                    "case %d: dimension \"%s\" of block %d of %d is out of "
+                                    "case %lld: dimension \"%s\" of block %d of %d is out of "
                                     "the 32-bit range",
                                     this_case, reader.found, i + 1, count);
                     case ReadResult::read_error:
@@ -65,7 +66,7 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
             }
         }
         const std::int32_t height = solve(count, blocks);
-        case_number = this_case;
+        case_number = static_cast<std::int32_t>(this_case);
         write_tower_report(writer, case_number, height);
     }
 }

@@ -1,0 +1,91 @@
+// counting_out run end to end in a temporary folder: answered inputs, refused inputs, an input
+// file it cannot read, and standard output that cannot be written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+const std::string PROGRAM = COUNTING_OUT_PATH;
+
+ProgramRun run_counting(const std::string& contents) {
+    return run_on(PROGRAM, "brindaloo.in", contents);
+}
+
+struct Answered {
+    const char* label;
+    std::string input;
+    std::string output;
+};
+
+TEST(CountingOut, AnswersEveryRing) {
+    const Answered rows[] = {
+        {"only the terminating 0", "0\n", ""},
+        {"an empty file is an empty batch", "", ""},
+        {"white space only is an empty batch", " \n\t\n", ""},
+        {"rings in file order", "2\n3\n4\n5\n6\n7\n8\n12\n20\n35\n134\n0\n",
+         "2\n2\n5\n2\n4\n3\n11\n16\n34\n75\n513\n"},
+        {"the same ring twice gives the same line twice", "8 8 0", "11\n11\n"},
+        {"negative rings, the smallest 32-bit value too", "-1 -2147483648 0", "2\n2\n"},
+        {"every kind of white space", "\r\n4\t5\v6\f\r\n0\r\n", "5\n2\n4\n"},
+        {"signs and leading zeros", "+008 -0", "11\n"},
+        {"nothing after the 0 is read", "7 0 garbage 1", "3\n"},
+        {"0 ends the input even when text runs into it", "0junk", ""},
+        {"a large ring", "10000 0", "28735\n"},
+    };
+    for (const Answered& row : rows) {
+        const ProgramRun run = run_counting(row.input);
+        EXPECT_EQ(run.out, row.output) << row.label;
+        EXPECT_EQ(run.err, "") << row.label;
+        EXPECT_EQ(run.status, 0) << row.label;
+    }
+}
+
+struct Refused {
+    const char* label;
+    std::string input;
+    std::string output;  // the answers before the fault
+    std::string error;   // standard error after "counting_out: brindaloo.in: "
+};
+
+TEST(CountingOut, RefusesBadInputAndKeepsEarlierAnswers) {
+    const Refused rows[] = {
+        {"a word at the very start", "abc 0", "", "case 1: expected a ring size, found \"abc\""},
+        {"a word after a ring", "8\nabc\n0\n", "11\n",
+         "case 2: expected a ring size, found \"abc\""},
+        {"a lone sign", "8 - 0", "11\n", "case 2: expected a ring size, found \"-\""},
+        {"a ring of 1", "8 4 1 0", "11\n5\n", "case 3: a ring of 1 has no element 2"},
+        {"a ring size above the range", "2147483648 0", "",
+         "case 1: ring size \"2147483648\" is out of the 32-bit range"},
+        {"a ring size below the range", "8 -2147483649 0", "11\n",
+         "case 2: ring size \"-2147483649\" is out of the 32-bit range"},
+        {"input ends after a ring", "8 4", "11\n5\n",
+         "input ends after case 2 without the terminating 0"},
+    };
+    for (const Refused& row : rows) {
+        const ProgramRun run = run_counting(row.input);
+        EXPECT_EQ(run.out, row.output) << row.label;
+        EXPECT_EQ(run.err, "counting_out: brindaloo.in: " + row.error + "\n") << row.label;
+        EXPECT_EQ(run.status, 1) << row.label;
+    }
+}
+
+TEST(CountingOut, RefusesAnInputFileItCannotRead) {
+    ProgramRun run = run_program(PROGRAM, "brindaloo.in", "", InputKind::missing);
+    EXPECT_EQ(run.err, "counting_out: cannot open brindaloo.in: No such file or directory\n");
+    EXPECT_EQ(run.status, 1);
+    run = run_program(PROGRAM, "brindaloo.in", "", InputKind::folder);
+    EXPECT_EQ(run.err, "counting_out: cannot read brindaloo.in: Is a directory\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(CountingOut, FailsWhenStandardOutputCannotBeWritten) {
+    const ProgramRun run =
+        run_program(PROGRAM, "brindaloo.in", "8 0", InputKind::file, "/dev/full");
+    EXPECT_EQ(run.err, "counting_out: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The counting-out solver called directly: known answers, the survivor test against a ring that
+// really removes its elements, and the lane searches against the plain search.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "counting_out.h"
+#include "least_step_avx2.h"
+#include "least_step_portable.h"
+
+namespace {
+
+constexpr std::int32_t INT32_MIN_VALUE = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t INT32_MAX_VALUE = std::numeric_limits<std::int32_t>::max();
+
+// The oracle: a ring of elements 2..ring_size (element 1 is gone first) from which every step-th
+// element is erased, counting from the element after the one last erased, until element 2 goes
+// or is the last one left.
+bool ring_leaves_second(int ring_size, std::int64_t step) {
+    std::vector<int> ring;
+    for (int element = 2; element <= ring_size; ++element) ring.push_back(element);
+    std::int64_t start = 0;  // where the count starts: the element after the last one erased
+    while (ring.size() > 1) {
+        const std::int64_t size = static_cast<std::int64_t>(ring.size());
+        const std::int64_t at = (start + step - 1) % size;
+        if (ring[at] == 2) return false;
+        ring.erase(ring.begin() + at);
+        start = at;
+    }
+    return true;
+}
+
+std::int32_t ring_least_step(int ring_size) {
+    std::int32_t step = 2;
+    while (!ring_leaves_second(ring_size, step)) ++step;
+    return step;
+}
+
+// The lane searches, to check against least_step_plain.
+struct Search {
+    const char* name;
+    std::int32_t (*least)(std::int32_t);
+    bool needs_avx2;
+};
+
+const Search LANE_SEARCHES[] = {
+    {"least_step_portable", least_step_portable, false},
+    {"least_step_avx2_narrow", least_step_avx2_narrow, true},
+    {"least_step_avx2_wide", least_step_avx2_wide, true},
+};
+
+bool runs_here(const Search& search) {
+    return !search.needs_avx2 || avx2_available();
+}
+
+struct Known {
+    const char* label;
+    std::int32_t ring_size;
+    std::int32_t step;
+};
+
+TEST(LeastStep, GivesKnownAnswers) {
+    const Known rows[] = {
+        {"2: the survivor test never turns", 2, 2},
+        {"3", 3, 2},
+        {"4", 4, 5},
+        {"5", 5, 2},
+        {"6", 6, 4},
+        {"7", 7, 3},
+        {"8", 8, 11},
+        {"12", 12, 16},
+        {"20", 20, 34},
+        {"35", 35, 75},
+        {"134: the largest answer for 2..150", 134, 513},
+        {"0: a count below 1", 0, 2},
+        {"a negative ring", -7, 2},
+        {"the smallest 32-bit value", INT32_MIN_VALUE, 2},
+    };
+    for (const Known& row : rows) {
+        EXPECT_EQ(least_step_plain(row.ring_size), row.step) << row.label;
+        EXPECT_EQ(least_step(row.ring_size), row.step) << row.label;
+        for (const Search& search : LANE_SEARCHES) {
+            if (!runs_here(search)) continue;
+            EXPECT_EQ(search.least(row.ring_size), row.step) << row.label << ", " << search.name;
+        }
+    }
+}
+
+TEST(LeastStep, FindsNoStepForARingOfOne) {
+    EXPECT_EQ(least_step_plain(1), NO_STEP);
+    EXPECT_EQ(least_step(1), NO_STEP);
+    for (const Search& search : LANE_SEARCHES) {
+        if (!runs_here(search)) continue;
+        EXPECT_EQ(search.least(1), NO_STEP) << search.name;
+    }
+}
+
+TEST(LeastStep, GivesTheLargestAnswerUpTo150At134) {
+    std::int32_t largest = 0;
+    std::int32_t where = 0;
+    for (std::int32_t ring_size = 2; ring_size <= 150; ++ring_size) {
+        const std::int32_t step = least_step(ring_size);
+        if (step > largest) {
+            largest = step;
+            where = ring_size;
+        }
+    }
+    EXPECT_EQ(largest, 513);
+    EXPECT_EQ(where, 134);
+}
+
+struct Survival {
+    const char* label;
+    std::int32_t ring_size;
+    std::int32_t step;
+    bool last;
+};
+
+TEST(SecondIsLast, AnswersTheSurvivorTest) {
+    const Survival rows[] = {
+        {"a ring of 2 keeps element 2", 2, 2, true},
+        {"element 2 goes second", 4, 2, false},
+        {"element 2 goes at the end", 4, 4, false},
+        {"element 2 stays", 4, 5, true},
+        {"a ring of 1 has no element 2", 1, 2, false},
+        {"a ring of 0", 0, 9, true},
+        {"a negative ring", -3, 7, true},
+        {"the smallest 32-bit ring", INT32_MIN_VALUE, 2, true},
+        {"the largest step", 5, INT32_MAX_VALUE, ring_leaves_second(5, INT32_MAX_VALUE)},
+        {"the largest step, longer ring", 1000, INT32_MAX_VALUE,
+         ring_leaves_second(1000, INT32_MAX_VALUE)},
+        {"a step of 1", 3, 1, false},
+    };
+    for (const Survival& row : rows) {
+        EXPECT_EQ(second_is_last(row.ring_size, row.step), row.last) << row.label;
+    }
+}
+
+TEST(SecondIsLast, AgreesWithARealRing) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> ring_size(2, 300);
+    std::uniform_int_distribution<int> step(1, 3000);
+    for (int round = 0; round < 3000; ++round) {
+        const int n = ring_size(rng);
+        const int m = step(rng);
+        ASSERT_EQ(second_is_last(n, m), ring_leaves_second(n, m)) << "ring " << n << ", step " << m;
+    }
+}
+
+TEST(LeastStep, AgreesWithARealRingOnRandomRings) {
+    std::mt19937 rng(6);
+    std::uniform_int_distribution<int> ring_size(2, 300);
+    for (int round = 0; round < 25; ++round) {
+        const int n = ring_size(rng);
+        ASSERT_EQ(least_step(n), ring_least_step(n)) << "ring " << n;
+    }
+}
+
+// Every ring from -2 to 1500 and two larger ones. They take each lane search below its smallest
+// ring (17, searched by the plain loop), through rings so small that candidates too large to
+// start in a lane are tested in the plain loop, and through rings too small for the refill of
+// all 32 narrow lanes in one go (below 33).
+TEST(LaneSearches, AgreeWithThePlainSearch) {
+    std::vector<std::int32_t> rings = {2048, 4999};
+    for (std::int32_t ring_size = -2; ring_size <= 1500; ++ring_size) {
+        if (ring_size != 1) rings.push_back(ring_size);
+    }
+    for (const std::int32_t ring_size : rings) {
+        const std::int32_t expected = least_step_plain(ring_size);
+        for (const Search& search : LANE_SEARCHES) {
+            if (!runs_here(search)) continue;
+            ASSERT_EQ(search.least(ring_size), expected)
+                << "ring " << ring_size << ", " << search.name;
+        }
+    }
+}
+
+// The largest ring of the 16-bit lanes, past which least_step_avx2 takes the 32-bit lanes; the
+// plain search would take too long here.
+TEST(LaneSearches, AgreeAcrossTheLaneWidths) {
+    if (!avx2_available()) GTEST_SKIP() << "no AVX2 here";
+    EXPECT_EQ(least_step_avx2_narrow(32760), least_step_avx2_wide(32760));
+}
+
+}  // namespace
