@@ -29,5 +29,6 @@ for target in "${targets[@]}"; do
         -dict="$root/tests/fuzz/tokens.dict" -artifact_prefix="$findings/$target-" \
         -print_final_stats=1 "$work" "$root/tests/fuzz/corpus/$seeds" 2>"$work.log" ||
         { tail -n 40 "$work.log"; echo "$target: finding kept in $findings"; exit 1; }
-    grep -E "^stat::number_of_executed_units|^Done" "$work.log" || true
+    grep -E "^Done" "$work.log" || true
 done
+echo "fuzz: ${#targets[@]} passed, 0 failed"

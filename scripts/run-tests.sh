@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: the optimised build, then the build with
-# AddressSanitizer and UBSan, which fails on any report.
+# AddressSanitizer and UBSan, which fails on any report. Then runs each fuzz target for a bounded
+# time (FUZZ_SECONDS, default 60) and fails on any finding.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -11,3 +12,5 @@ for preset in release sanitize; do
     cmake --build --preset "$preset" --parallel "$jobs"
     ctest --preset "$preset" --parallel "$jobs"
 done
+echo "== fuzz targets"
+"$root/scripts/run-fuzz.sh" "${FUZZ_SECONDS:-60}"
