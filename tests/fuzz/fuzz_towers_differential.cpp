@@ -29,13 +29,9 @@ std::int32_t solve_both(std::int32_t count, const Block* blocks) {
     return by_closure;
 }
 
-bool both_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure) {
-    return run_tower_cases(reader, writer, failure, solve_both, SORTED_MAX_BLOCKS);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    check_tower_loop(both_cases, SORTED_MAX_BLOCKS, data, size);
+    check_tower_loop(solve_both, SORTED_MAX_BLOCKS, data, size);
     return 0;
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
+#include "tower_cases.h"
 
-// Runs loop over the bytes and aborts unless it ends as the tower case file's rules say: success
-// exactly at a terminating 0 (or for input with no number at all), one report line per case
-// before that or before the fault, numbered from 1, and a refusal for a count above capacity.
-void check_tower_loop(BatchLoop loop, std::int32_t capacity, const std::uint8_t* data,
+// Runs the tower case loop with solve over the bytes and aborts unless it ends as the tower case
+// file's rules say: success exactly at a terminating 0 (or for input with no number at all), one
+// report line per case before that or before the fault, numbered from 1, and a refusal for a
+// count above capacity.
+void check_tower_loop(TowerSolver solve, std::int32_t capacity, const std::uint8_t* data,
                       std::size_t size);
