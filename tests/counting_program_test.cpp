@@ -36,10 +36,7 @@ TEST(CountingOut, AnswersEveryRing) {
         {"a large ring", "10000 0", "28735\n"},
     };
     for (const Answered& row : rows) {
-        const ProgramRun run = run_counting(row.input);
-        EXPECT_EQ(run.out, row.output) << row.label;
-        EXPECT_EQ(run.err, "") << row.label;
-        EXPECT_EQ(run.status, 0) << row.label;
+        expect_run(run_counting(row.input), row.output, "", 0, row.label);
     }
 }
 
@@ -65,10 +62,8 @@ TEST(CountingOut, RefusesBadInputAndKeepsEarlierAnswers) {
          "input ends after case 2 without the terminating 0"},
     };
     for (const Refused& row : rows) {
-        const ProgramRun run = run_counting(row.input);
-        EXPECT_EQ(run.out, row.output) << row.label;
-        EXPECT_EQ(run.err, "counting_out: brindaloo.in: " + row.error + "\n") << row.label;
-        EXPECT_EQ(run.status, 1) << row.label;
+        expect_run(run_counting(row.input), row.output,
+                   "counting_out: brindaloo.in: " + row.error + "\n", 1, row.label);
     }
 }
 

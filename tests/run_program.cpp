@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,4 +56,11 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     run.err = slurp(err_path);
     std::filesystem::remove_all(folder);
     return run;
+}
+
+void expect_run(const ProgramRun& run, const std::string& out, const std::string& err, int status,
+                const std::string& label) {
+    EXPECT_EQ(run.out, out) << label;
+    EXPECT_EQ(run.err, err) << label;
+    EXPECT_EQ(run.status, status) << label;
 }

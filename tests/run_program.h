@@ -19,6 +19,10 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
                        const std::string& contents, InputKind kind = InputKind::file,
                        const char* stdout_path = nullptr);
 
+// Expects run to have printed out and err and to have ended with status; label names the row.
+void expect_run(const ProgramRun& run, const std::string& out, const std::string& err, int status,
+                const std::string& label);
+
 // Runs with the input file holding contents.
 inline ProgramRun run_on(const std::string& program, const std::string& input_name,
                          const std::string& contents) {

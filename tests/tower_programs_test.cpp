@@ -14,7 +14,9 @@ struct TowerProgram {
     int capacity;  // the most Blocks the program takes in one case
 };
 
-void PrintTo(const TowerProgram& program, std::ostream* out) { *out << program.name; }
+void PrintTo(const TowerProgram& program, std::ostream* out) {
+    *out << program.name;
+}
 
 const TowerProgram TOWER_PROGRAMS[] = {
     {"tower_closure", TOWER_CLOSURE_PATH, 332},
@@ -65,10 +67,7 @@ TEST_P(TowerProgramTest, AnswersEveryCase) {
          report(1, cap * (cap + 1) / 2) + report(2, 4)},
     };
     for (const Answered& row : rows) {
-        const ProgramRun run = run_on(GetParam().path, "tolvane.in", row.input);
-        EXPECT_EQ(run.out, row.output) << row.label;
-        EXPECT_EQ(run.err, "") << row.label;
-        EXPECT_EQ(run.status, 0) << row.label;
+        expect_run(run_on(GetParam().path, "tolvane.in", row.input), row.output, "", 0, row.label);
     }
 }
 
@@ -105,10 +104,8 @@ TEST_P(TowerProgramTest, RefusesBadInputAndKeepsEarlierReports) {
          "tolvane.in: case 1 has 2147483647 blocks; at most " + std::to_string(cap) + " fit\n"},
     };
     for (const Refused& row : rows) {
-        const ProgramRun run = run_on(GetParam().path, "tolvane.in", row.input);
-        EXPECT_EQ(run.out, row.output) << row.label;
-        EXPECT_EQ(run.err, std::string(GetParam().name) + ": " + row.error) << row.label;
-        EXPECT_EQ(run.status, 1) << row.label;
+        expect_run(run_on(GetParam().path, "tolvane.in", row.input), row.output,
+                   std::string(GetParam().name) + ": " + row.error, 1, row.label);
     }
 }
 
