@@ -1,6 +1,7 @@
 // The closure paths called directly: on the corners the closure solver builds, each leaves exactly
 // the matrix the plain triple loop leaves, and nothing outside the corner changes. Sizes are chosen
-// around the tile side (64), the strip width (16) and the vector width (8).
+// around the tile side (64), the strip width (16) and the vector width (8), and the fit graphs
+// cover the corners of 1 to 4 Blocks, which the AVX2 path builds and closes in registers.
 #include "closure_kernel.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,15 @@ constexpr std::int32_t UNTOUCHED = 123456789;
 struct ClosurePath {
     const char* name;
     void (*close)(std::int32_t* m, std::int32_t n);
+    void (*close_graph)(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
+                        const std::int32_t* height, std::int32_t k);
 };
 
 std::vector<ClosurePath> runnable_paths() {
-    std::vector<ClosurePath> paths = {{"portable", close_weights_portable}};
+    std::vector<ClosurePath> paths = {
+        {"portable", close_weights_portable, close_fit_graph_portable}};
     if (closure_has_avx2()) {
-        paths.push_back({"avx2", close_weights_avx2});
+        paths.push_back({"avx2", close_weights_avx2, close_fit_graph_avx2});
     } else {
         std::cerr << "no AVX2 on this processor: only the portable closure path is checked\n";
     }
@@ -107,6 +111,57 @@ TEST(ClosureKernel, EveryPathLeavesThePlainLoopsMatrixAtCapacity) {
     expect_plain_matrix({"at capacity", CLOSURE_MAX_BLOCKS, 1000, 0}, rng);
 }
 
+// A matrix that holds UNTOUCHED everywhere but in the self-entries of the terminals of a corner
+// of side n, which hold top and ground; the same self-entries in plain_weights().
+std::vector<std::int32_t> terminals_only(std::int32_t n, std::int32_t top, std::int32_t ground) {
+    std::vector<std::int32_t> m(MAX_NODES * MAX_NODES, UNTOUCHED);
+    m[(n - 2) * (MAX_NODES + 1)] = plain_weights()[(n - 2) * (MAX_NODES + 1)] = top;
+    m[(n - 1) * (MAX_NODES + 1)] = plain_weights()[(n - 1) * (MAX_NODES + 1)] = ground;
+    return m;
+}
+
+struct Graph {
+    const char* label;
+    int blocks;
+    std::int32_t max_dim;
+    std::int32_t self_top;     // what the top terminal's self-entry holds before the fill
+    std::int32_t self_ground;  // the same for the ground terminal
+};
+
+TEST(ClosureKernel, TheFillWritesTheWholeCornerAndEveryPathClosesIt) {
+    // The self-entries are never positive after cases with positive dimensions and towers lower
+    // than -NO_EDGE, and the fill must keep them.
+    const Graph rows[] = {
+        {"1 block: 5 nodes", 1, 1000, 0, 0},
+        {"2 blocks: 8 nodes", 2, 1000, -3, 0},
+        {"3 blocks: 11 nodes", 3, 100000, 0, -12},
+        {"3 blocks, ties", 3, 3, NO_EDGE, 0},
+        {"4 blocks: 14 nodes", 4, 1000, -1, -1},
+        {"4 blocks, ties", 4, 4, 0, NO_EDGE},
+        {"5 blocks: 17 nodes, the smallest tiled case", 5, 1000, 0, 0},
+        {"22 blocks, ties: 68 nodes in two tiles", 22, 5, -2, 0},
+    };
+    std::mt19937 rng(9);
+    for (const Graph& row : rows) {
+        const std::vector<Block> blocks = random_blocks(rng, row.blocks, row.max_dim);
+        const PlainOrientations o = plain_orientations(blocks);
+        const std::int32_t k = static_cast<std::int32_t>(o.lo.size());
+        const std::vector<std::int32_t> before =
+            terminals_only(k + 2, row.self_top, row.self_ground);
+        plain_fill(blocks);
+        std::vector<std::int32_t> filled = before;
+        fill_fit_graph(filled.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
+        EXPECT_EQ(first_difference(filled, plain_weights(), k + 2), "") << row.label << ", fill";
+        plain_close(k + 2);
+        for (const ClosurePath& path : runnable_paths()) {
+            std::vector<std::int32_t> m = before;
+            path.close_graph(m.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
+            EXPECT_EQ(first_difference(m, plain_weights(), k + 2), "")
+                << row.label << ", " << path.name;
+        }
+    }
+}
+
 TEST(ClosureKernel, TheSolverLeavesThePlainLoopsMatrix) {
     // Cases of several sizes in turn, so that each meets the matrix as a larger or smaller one
     // left it; the two terminals' self-entries enter both closures with the value the solver's
@@ -117,6 +172,8 @@ TEST(ClosureKernel, TheSolverLeavesThePlainLoopsMatrix) {
         {"70 blocks, ties, after a smaller case", 70, 4, 0},
         {"1 block", 1, 1000, 0},
         {"30 blocks", 30, 1000, 0},
+        {"4 blocks, ties, after a larger case", 4, 3, 0},
+        {"2 blocks", 2, 1000, 0},
     };
     std::mt19937 rng(6);
     solve_closure(CLOSURE_MAX_BLOCKS, random_blocks(rng, CLOSURE_MAX_BLOCKS, 1000).data());
@@ -150,6 +207,24 @@ TEST(ClosureKernel, StaysInTheCornerForAnyEntries) {
             path.close(m.data(), n);
             // Against itself: only the entries outside the corner are checked.
             EXPECT_EQ(first_difference(m, m.data(), n), "") << path.name << ", n = " << n;
+        }
+    }
+}
+
+TEST(ClosureKernel, StaysInTheCornerForAnyDimensions) {
+    // As above, for fit graphs of Orientations with sides and heights from the whole 32-bit range.
+    std::mt19937 rng(10);
+    std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
+    for (int blocks = 1; blocks <= 5; ++blocks) {
+        std::vector<Block> dims(blocks);
+        for (Block& b : dims) b = {any(rng), any(rng), any(rng)};
+        dims[0] = {INT32_MIN, INT32_MAX, INT32_MAX};
+        const PlainOrientations o = plain_orientations(dims);
+        const std::int32_t k = static_cast<std::int32_t>(o.lo.size());
+        for (const ClosurePath& path : runnable_paths()) {
+            std::vector<std::int32_t> m = terminals_only(k + 2, any(rng), any(rng));
+            path.close_graph(m.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
+            EXPECT_EQ(first_difference(m, m.data(), k + 2), "") << path.name << ", " << blocks;
         }
     }
 }

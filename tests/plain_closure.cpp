@@ -12,26 +12,32 @@ std::int32_t* plain_weights() {
     return weight;
 }
 
-std::int32_t plain_fill(const std::vector<Block>& blocks) {
-    std::vector<std::int32_t> lo, hi, height;
+PlainOrientations plain_orientations(const std::vector<Block>& blocks) {
+    PlainOrientations o;
     for (const Block& b : blocks) {
         const std::int32_t turns[3][3] = {{b.x, b.y, b.z}, {b.x, b.z, b.y}, {b.y, b.z, b.x}};
         for (const auto& turn : turns) {
-            lo.push_back(turn[0] < turn[1] ? turn[0] : turn[1]);
-            hi.push_back(turn[0] < turn[1] ? turn[1] : turn[0]);
-            height.push_back(turn[2]);
+            o.lo.push_back(turn[0] < turn[1] ? turn[0] : turn[1]);
+            o.hi.push_back(turn[0] < turn[1] ? turn[1] : turn[0]);
+            o.height.push_back(turn[2]);
         }
     }
-    const std::int32_t k = static_cast<std::int32_t>(lo.size());
+    return o;
+}
+
+std::int32_t plain_fill(const std::vector<Block>& blocks) {
+    const PlainOrientations o = plain_orientations(blocks);
+    const std::int32_t k = static_cast<std::int32_t>(o.lo.size());
     const std::int32_t s = k;
     const std::int32_t t = k + 1;
     for (std::int32_t u = 0; u < k; ++u) {
         for (std::int32_t v = 0; v < k; ++v) {
-            weight[u * MAX_NODES + v] = lo[u] < lo[v] && hi[u] < hi[v] ? height[u] : NO_EDGE;
+            weight[u * MAX_NODES + v] =
+                o.lo[u] < o.lo[v] && o.hi[u] < o.hi[v] ? o.height[u] : NO_EDGE;
         }
         weight[u * MAX_NODES + s] = NO_EDGE;
         weight[s * MAX_NODES + u] = 0;
-        weight[u * MAX_NODES + t] = height[u];
+        weight[u * MAX_NODES + t] = o.height[u];
         weight[t * MAX_NODES + u] = NO_EDGE;
     }
     weight[s * MAX_NODES + t] = NO_EDGE;

@@ -7,6 +7,16 @@
 
 #include "tower_cases.h"
 
+// The Orientations of a case in the closure solver's order, as three parallel arrays.
+struct PlainOrientations {
+    std::vector<std::int32_t> lo;
+    std::vector<std::int32_t> hi;
+    std::vector<std::int32_t> height;
+};
+
+// The three Orientations of each Block, in order.
+PlainOrientations plain_orientations(const std::vector<Block>& blocks);
+
 // The reference's MAX_NODES x MAX_NODES weight matrix (row stride MAX_NODES), zero at start.
 std::int32_t* plain_weights();
 

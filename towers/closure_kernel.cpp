@@ -1,4 +1,4 @@
-// The tiled order that both closure paths share, and the choice of path.
+// What both closure paths share: the fit graph fill and the tiled order; and the choice of path.
 #include "closure_kernel.h"
 
 #include <algorithm>
@@ -30,6 +30,29 @@ void pack_panel(const std::int32_t* m, std::int32_t n, std::int32_t start, std::
 
 }  // namespace
 
+// With m declared apart from the Orientations, the compiler vectorises the rows without checking
+// for overlap first.
+void fill_fit_graph(std::int32_t* __restrict m, const std::int32_t* lo, const std::int32_t* hi,
+                    const std::int32_t* height, std::int32_t k) {
+    const std::int32_t s = k;      // top terminal
+    const std::int32_t t = k + 1;  // ground terminal
+    for (std::int32_t u = 0; u < k; ++u) {
+        std::int32_t* row = m + u * MAX_NODES;
+        for (std::int32_t v = 0; v < k; ++v) {
+            // All ones when u rests on v. Without a branch: whether u fits follows no pattern a
+            // predictor could learn, and mispredicting it costs a small case more than its closure.
+            const std::int32_t fits = -static_cast<std::int32_t>((lo[u] < lo[v]) & (hi[u] < hi[v]));
+            row[v] = (height[u] & fits) | (NO_EDGE & ~fits);
+        }
+        row[s] = NO_EDGE;
+        row[t] = height[u];
+        m[s * MAX_NODES + u] = 0;
+        m[t * MAX_NODES + u] = NO_EDGE;
+    }
+    m[s * MAX_NODES + t] = NO_EDGE;
+    m[t * MAX_NODES + s] = NO_EDGE;
+}
+
 void close_tiled(std::int32_t* m, std::int32_t n, TileCloser close_tile, ProductStep multiply) {
     const std::int32_t strips = (n + CLOSURE_STRIP - 1) / CLOSURE_STRIP;
     for (std::int32_t start = 0; start < n; start += CLOSURE_TILE) {
@@ -60,10 +83,11 @@ bool closure_has_avx2() {
 #endif
 }
 
-void close_weights(std::int32_t* m, std::int32_t n) {
+void close_fit_graph(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
+                     const std::int32_t* height, std::int32_t k) {
     if (closure_has_avx2()) {
-        close_weights_avx2(m, n);
+        close_fit_graph_avx2(m, lo, hi, height, k);
     } else {
-        close_weights_portable(m, n);
+        close_fit_graph_portable(m, lo, hi, height, k);
     }
 }

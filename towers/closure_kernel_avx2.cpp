@@ -1,6 +1,7 @@
 // The AVX2 closure path: the tile closer and the tile product of closure_kernel_blocked.h with
-// 256-bit vectors of 8 entries. Only these functions are compiled for AVX2, so one program runs on
-// every processor and takes this path where closure_has_avx2() says so.
+// 256-bit vectors of 8 entries, and a path of its own for the corners of cases of 1 to 4 Blocks.
+// Only these functions are compiled for AVX2, so one program runs on every processor and takes
+// this path where closure_has_avx2() says so.
 //
 // The tile closer copies the tile into whole vectors, closes it there in the plain mid/row/column
 // order 8 columns at a time, reading m[r][mid] once per row and the row of mid once per mid (see
@@ -196,7 +197,203 @@ __attribute__((target("avx2"))) void multiply_avx2(const TileProduct& p, std::in
     }
 }
 
+// The corners of cases of 1 to 4 Blocks, the most common ones, have N = 5, 8, 11 or 14 nodes. For
+// them the tiled path spends more on moving entries (the fill of the matrix, the copy of the tile
+// and back) than on relaxing them; so the fit graph is built in registers, closed there and
+// stored once.
+//
+// Shuffles that cross the two 128-bit halves of a vector are slow (several cycles), and every
+// relaxation needs m[r][mid] in all lanes; so a vector holds two rows, 2p in its low half and
+// 2p + 1 in its high half, 4 columns (one slice) of each, and the broadcast of m[r][mid] within
+// each half is a single in-half shuffle. The slices of a row start at columns 0, 4, 8, ..., and
+// the last one holds the last 4 columns, so it may overlap the one before it; overlapping lanes
+// hold the same entry and take the same sums, so they stay equal. With an odd N the high half of
+// the last pair repeats row N - 1 and is never stored. The corner stays in registers (those that
+// do not fit are spilled by the compiler) through all N steps of the plain mid/row/column order,
+// reading m[r][mid] once per row and the row of mid once per mid, as the tile closer does.
+constexpr std::int32_t SLICE = 4;
+
+constexpr std::int32_t slice_count(std::int32_t n) {
+    return (n + SLICE - 1) / SLICE;
+}
+
+constexpr std::int32_t slice_offset(std::int32_t slice, std::int32_t n) {
+    return slice < slice_count(n) - 1 ? SLICE * slice : n - SLICE;
+}
+
+__attribute__((target("avx2"))) void store_slice(std::int32_t* at, __m128i value) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), value);
+}
+
+// Columns [v, v + 4) of the fit graph of k Orientations, as the fit test reads them: an
+// Orientation's column holds its sides; the terminals' columns hold INT32_MIN, on which no
+// Orientation fits, and are marked in top (column k) and ground (column k + 1).
+struct ColumnSlice {
+    __m128i lo;
+    __m128i hi;
+    __m128i top;
+    __m128i ground;
+};
+
+// Reads lo and hi only below k.
+__attribute__((target("avx2"))) ColumnSlice column_slice(const std::int32_t* lo,
+                                                         const std::int32_t* hi, std::int32_t k,
+                                                         std::int32_t v) {
+    const __m128i column = _mm_add_epi32(_mm_set1_epi32(v), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i orientation = _mm_cmpgt_epi32(_mm_set1_epi32(k), column);
+    const __m128i none = _mm_andnot_si128(orientation, _mm_set1_epi32(INT32_MIN));
+    return {_mm_or_si128(_mm_maskload_epi32(lo + v, orientation), none),
+            _mm_or_si128(_mm_maskload_epi32(hi + v, orientation), none),
+            _mm_cmpeq_epi32(column, _mm_set1_epi32(k)),
+            _mm_cmpeq_epi32(column, _mm_set1_epi32(k + 1))};
+}
+
+// The k Orientations of a case and the values its terminals' self-entries keep.
+struct FitGraph {
+    const std::int32_t* lo;
+    const std::int32_t* hi;
+    const std::int32_t* height;
+    std::int32_t k;
+    std::int32_t self_top;
+    std::int32_t self_ground;
+};
+
+// Row r of the fit graph g in the columns of slice (see fill_fit_graph).
+__attribute__((target("avx2"))) __m128i graph_slice(const FitGraph& g, const ColumnSlice& slice,
+                                                    std::int32_t r) {
+    const __m128i no_edge = _mm_set1_epi32(NO_EDGE);
+    if (r < g.k) {
+        const __m128i fits = _mm_and_si128(_mm_cmpgt_epi32(slice.lo, _mm_set1_epi32(g.lo[r])),
+                                           _mm_cmpgt_epi32(slice.hi, _mm_set1_epi32(g.hi[r])));
+        return _mm_blendv_epi8(no_edge, _mm_set1_epi32(g.height[r]),
+                               _mm_or_si128(fits, slice.ground));
+    }
+    if (r == g.k) {
+        return _mm_blendv_epi8(_mm_and_si128(slice.ground, no_edge), _mm_set1_epi32(g.self_top),
+                               slice.top);
+    }
+    return _mm_blendv_epi8(no_edge, _mm_set1_epi32(g.self_ground), slice.ground);
+}
+
+template <std::int32_t N>
+struct SmallCorner {
+    static constexpr std::int32_t SLICES = slice_count(N);
+    static constexpr std::int32_t PAIRS = (N + 1) / 2;
+    __m256i pair[PAIRS][SLICES];
+};
+
+// Entry LANE of each half of pair, in all four lanes of that half.
+template <int LANE>
+__attribute__((target("avx2"))) __m256i broadcast_in_halves(__m256i pair) {
+    return _mm256_shuffle_epi32(pair, LANE * 0x55);
+}
+
+template <std::int32_t N>
+__attribute__((target("avx2"))) void build_small(SmallCorner<N>& c, const FitGraph& g) {
+#pragma GCC unroll 4
+    for (std::int32_t i = 0; i < c.SLICES; ++i) {
+        const ColumnSlice slice = column_slice(g.lo, g.hi, g.k, slice_offset(i, N));
+#pragma GCC unroll 16
+        for (std::int32_t p = 0; p < c.PAIRS; ++p) {
+            c.pair[p][i] = _mm256_set_m128i(graph_slice(g, slice, std::min(2 * p + 1, N - 1)),
+                                            graph_slice(g, slice, 2 * p));
+        }
+    }
+}
+
+template <std::int32_t N>
+__attribute__((target("avx2"))) void close_small(SmallCorner<N>& c) {
+#pragma GCC unroll 16
+    for (std::int32_t mid = 0; mid < N; ++mid) {
+        const std::int32_t mid_slice = std::min(mid / SLICE, c.SLICES - 1);
+        const std::int32_t lane = mid - slice_offset(mid_slice, N);
+        // Row mid in both halves, before this step changes it.
+        __m256i from_mid[c.SLICES];
+#pragma GCC unroll 4
+        for (std::int32_t i = 0; i < c.SLICES; ++i) {
+            const __m256i both = c.pair[mid / 2][i];
+            from_mid[i] = mid % 2 ? _mm256_permute2x128_si256(both, both, 0x11)
+                                  : _mm256_permute2x128_si256(both, both, 0x00);
+        }
+#pragma GCC unroll 16
+        for (std::int32_t p = 0; p < c.PAIRS; ++p) {
+            const __m256i row = c.pair[p][mid_slice];
+            __m256i to_mid;
+            switch (lane) {
+                case 0:
+                    to_mid = broadcast_in_halves<0>(row);
+                    break;
+                case 1:
+                    to_mid = broadcast_in_halves<1>(row);
+                    break;
+                case 2:
+                    to_mid = broadcast_in_halves<2>(row);
+                    break;
+                default:
+                    to_mid = broadcast_in_halves<3>(row);
+                    break;
+            }
+#pragma GCC unroll 4
+            for (std::int32_t i = 0; i < c.SLICES; ++i) {
+                c.pair[p][i] = relaxed(c.pair[p][i], to_mid, from_mid[i]);
+            }
+        }
+    }
+}
+
+template <std::int32_t N>
+__attribute__((target("avx2"))) void store_small(std::int32_t* m, const SmallCorner<N>& c) {
+#pragma GCC unroll 16
+    for (std::int32_t p = 0; p < c.PAIRS; ++p) {
+        std::int32_t* low = m + 2 * p * MAX_NODES;
+#pragma GCC unroll 4
+        for (std::int32_t i = 0; i < c.SLICES; ++i) {
+            const std::int32_t offset = slice_offset(i, N);
+            store_slice(low + offset, _mm256_castsi256_si128(c.pair[p][i]));
+            if (2 * p + 1 < N) {
+                store_slice(low + MAX_NODES + offset, _mm256_extracti128_si256(c.pair[p][i], 1));
+            }
+        }
+    }
+}
+
+template <std::int32_t N>
+__attribute__((target("avx2"))) void close_small_graph(std::int32_t* m, const std::int32_t* lo,
+                                                       const std::int32_t* hi,
+                                                       const std::int32_t* height) {
+    constexpr std::int32_t k = N - 2;
+    const FitGraph g = {lo, hi, height, k, m[k * MAX_NODES + k], m[(k + 1) * MAX_NODES + k + 1]};
+    SmallCorner<N> c;
+    build_small(c, g);
+    close_small(c);
+    store_small(m, c);
+}
+
 }  // namespace
+
+__attribute__((target("avx2"))) void close_fit_graph_avx2(std::int32_t* m, const std::int32_t* lo,
+                                                          const std::int32_t* hi,
+                                                          const std::int32_t* height,
+                                                          std::int32_t k) {
+    switch (k + 2) {
+        case 5:
+            close_small_graph<5>(m, lo, hi, height);
+            break;
+        case 8:
+            close_small_graph<8>(m, lo, hi, height);
+            break;
+        case 11:
+            close_small_graph<11>(m, lo, hi, height);
+            break;
+        case 14:
+            close_small_graph<14>(m, lo, hi, height);
+            break;
+        default:
+            fill_fit_graph(m, lo, hi, height, k);
+            close_weights_avx2(m, k + 2);
+            break;
+    }
+}
 
 void close_weights_avx2(std::int32_t* m, std::int32_t n) {
     close_tiled(m, n, close_tile_avx2, multiply_avx2);
@@ -204,7 +401,12 @@ void close_weights_avx2(std::int32_t* m, std::int32_t n) {
 
 #else
 
-// Not an x86 processor: closure_has_avx2() is false and this is never called.
+// Not an x86 processor: closure_has_avx2() is false and these are never called.
+void close_fit_graph_avx2(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
+                          const std::int32_t* height, std::int32_t k) {
+    close_fit_graph_portable(m, lo, hi, height, k);
+}
+
 void close_weights_avx2(std::int32_t* m, std::int32_t n) {
     close_weights_portable(m, n);
 }

@@ -29,7 +29,7 @@ constexpr std::int32_t CLOSURE_STRIP = 16;
 // Closes the size x size tile whose top-left entry is m[start][start] in the plain mid/row/column
 // order, touching nothing else. It may read m[r][mid] once per row and the row of mid once per
 // mid, where the plain loop reads them anew for every entry: that differs only when
-// m[mid][mid] > 0 or a sum wraps, never in a graph of the kind close_weights is exact for.
+// m[mid][mid] > 0 or a sum wraps, never in a graph of the kind the closure paths are exact for.
 // REQUIRES: 1 <= size <= CLOSURE_TILE, start + size <= MAX_NODES.
 using TileCloser = void (*)(std::int32_t* m, std::int32_t start, std::int32_t size);
 

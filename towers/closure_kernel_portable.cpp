@@ -57,3 +57,9 @@ void multiply_portable(const TileProduct& p, std::int32_t row_begin, std::int32_
 void close_weights_portable(std::int32_t* m, std::int32_t n) {
     close_tiled(m, n, close_tile_portable, multiply_portable);
 }
+
+void close_fit_graph_portable(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
+                              const std::int32_t* height, std::int32_t k) {
+    fill_fit_graph(m, lo, hi, height, k);
+    close_weights_portable(m, k + 2);
+}

@@ -34,21 +34,6 @@ std::int32_t solve_closure(std::int32_t count, const Block* blocks) {
     }
     const std::int32_t s = k;      // top terminal
     const std::int32_t t = k + 1;  // ground terminal
-    for (std::int32_t u = 0; u < k; ++u) {
-        std::int32_t* row = weight + u * MAX_NODES;
-        for (std::int32_t v = 0; v < k; ++v) {
-            // All ones when u rests on v. Without a branch: whether u fits follows no pattern a
-            // predictor could learn, and mispredicting it costs a small case more than its closure.
-            const std::int32_t fits = -static_cast<std::int32_t>((lo[u] < lo[v]) & (hi[u] < hi[v]));
-            row[v] = (height[u] & fits) | (NO_EDGE & ~fits);
-        }
-        row[s] = NO_EDGE;
-        row[t] = height[u];
-        weight[s * MAX_NODES + u] = 0;
-        weight[t * MAX_NODES + u] = NO_EDGE;
-    }
-    weight[s * MAX_NODES + t] = NO_EDGE;
-    weight[t * MAX_NODES + s] = NO_EDGE;
     // The self-entries of s and t keep what an earlier case left (0 at start), which is never
     // positive after cases with positive dimensions and towers lower than -NO_EDGE. Capping them at
     // 0 keeps a case outside those bounds from lengthening the paths of the cases after it.
@@ -56,6 +41,6 @@ std::int32_t solve_closure(std::int32_t count, const Block* blocks) {
         std::int32_t& self = weight[terminal * MAX_NODES + terminal];
         if (self > 0) self = 0;
     }
-    close_weights(weight, k + 2);
+    close_fit_graph(weight, lo, hi, height, k);
     return weight[s * MAX_NODES + t];
 }
