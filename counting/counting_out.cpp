@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "cpu_features.h"
 #include "least_step_avx2.h"
 #include "least_step_portable.h"
 
@@ -32,5 +33,5 @@ std::int32_t least_step_plain(std::int32_t ring_size) {
 }
 
 std::int32_t least_step(std::int32_t ring_size) {
-    return avx2_available() ? least_step_avx2(ring_size) : least_step_portable(ring_size);
+    return cpu_has_avx2() ? least_step_avx2(ring_size) : least_step_portable(ring_size);
 }

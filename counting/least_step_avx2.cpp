@@ -251,11 +251,6 @@ template <class Lane>
 
 }  // namespace
 
-bool avx2_available() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 [[gnu::target("avx2"), gnu::flatten]] std::int32_t least_step_avx2_narrow(std::int32_t ring_size) {
     return search_lanes<Avx2Lanes<std::int16_t>>(ring_size);
 }

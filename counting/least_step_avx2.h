@@ -1,18 +1,15 @@
-// The least-step search on AVX2 lanes. The functions other than avx2_available need a processor
-// with AVX2; the rest of the program is built for any x86-64.
+// The least-step search on AVX2 lanes. These functions need a processor with AVX2
+// (cpu_has_avx2()); the rest of the program is built for any x86-64.
 #pragma once
 
 #include <cstdint>
 
-// Whether this processor (and its operating system) runs AVX2 instructions.
-bool avx2_available();
-
 // The same answer as least_step_plain, from 2 vectors of 16 lanes of 16 bits for rings up to
-// 32760 and 2 vectors of 8 lanes of 32 bits for larger ones. REQUIRES: avx2_available().
+// 32760 and 2 vectors of 8 lanes of 32 bits for larger ones. REQUIRES: cpu_has_avx2().
 std::int32_t least_step_avx2(std::int32_t ring_size);
 
 // The same answer from the 16-bit lanes alone, or from the 32-bit lanes alone; a ring that the
 // lanes do not hold (below 17, or above 32760 and 2147483640) is searched by least_step_plain.
-// REQUIRES: avx2_available().
+// REQUIRES: cpu_has_avx2().
 std::int32_t least_step_avx2_narrow(std::int32_t ring_size);
 std::int32_t least_step_avx2_wide(std::int32_t ring_size);

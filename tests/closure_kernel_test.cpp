@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "closure_solver.h"
+#include "cpu_features.h"
 #include "plain_closure.h"
 #include "tower_oracle.h"
 
@@ -31,7 +32,7 @@ struct ClosurePath {
 std::vector<ClosurePath> runnable_paths() {
     std::vector<ClosurePath> paths = {
         {"portable", close_weights_portable, close_fit_graph_portable}};
-    if (closure_has_avx2()) {
+    if (cpu_has_avx2()) {
         paths.push_back({"avx2", close_weights_avx2, close_fit_graph_avx2});
     } else {
         std::cerr << "no AVX2 on this processor: only the portable closure path is checked\n";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "counting_out.h"
+#include "cpu_features.h"
 #include "least_step_avx2.h"
 #include "least_step_portable.h"
 
@@ -53,7 +54,7 @@ const Search LANE_SEARCHES[] = {
 };
 
 bool runs_here(const Search& search) {
-    return !search.needs_avx2 || avx2_available();
+    return !search.needs_avx2 || cpu_has_avx2();
 }
 
 struct Known {
@@ -181,7 +182,7 @@ TEST(LaneSearches, AgreeWithThePlainSearch) {
 // The largest ring of the 16-bit lanes, past which least_step_avx2 takes the 32-bit lanes; the
 // plain search would take too long here.
 TEST(LaneSearches, AgreeAcrossTheLaneWidths) {
-    if (!avx2_available()) GTEST_SKIP() << "no AVX2 here";
+    if (!cpu_has_avx2()) GTEST_SKIP() << "no AVX2 here";
     EXPECT_EQ(least_step_avx2_narrow(32760), least_step_avx2_wide(32760));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_features.h"
 #include "plain_sorted.h"
 #include "sorted_kernel.h"
 
@@ -86,7 +87,7 @@ bool untouched(std::vector<std::int32_t>::const_iterator from,
 class SortedKernelTest : public testing::TestWithParam<KernelPath> {
 protected:
     void SetUp() override {
-        if (GetParam().fill == fill_table_avx2 && !sorted_has_avx2()) {
+        if (GetParam().fill == fill_table_avx2 && !cpu_has_avx2()) {
             GTEST_SKIP() << "this processor has no AVX2";
         }
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "closure_kernel_blocked.h"
+#include "cpu_features.h"
 #include "closure_solver.h"
 
 namespace {
@@ -75,17 +76,9 @@ void close_tiled(std::int32_t* m, std::int32_t n, TileCloser close_tile, Product
     }
 }
 
-bool closure_has_avx2() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 void close_fit_graph(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
                      const std::int32_t* height, std::int32_t k) {
-    if (closure_has_avx2()) {
+    if (cpu_has_avx2()) {
         close_fit_graph_avx2(m, lo, hi, height, k);
     } else {
         close_fit_graph_portable(m, lo, hi, height, k);

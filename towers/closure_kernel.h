@@ -24,7 +24,7 @@ void close_fit_graph_portable(std::int32_t* m, const std::int32_t* lo, const std
                               const std::int32_t* height, std::int32_t k);
 
 // The same with the AVX2 closure; the corners of cases of 1 to 4 Blocks are built in registers
-// and closed there. REQUIRES: closure_has_avx2().
+// and closed there. REQUIRES: cpu_has_avx2().
 void close_fit_graph_avx2(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
                           const std::int32_t* height, std::int32_t k);
 
@@ -40,8 +40,6 @@ void close_fit_graph_avx2(std::int32_t* m, const std::int32_t* lo, const std::in
 // behaviour. Touches nothing outside the corner. REQUIRES: 0 <= n <= MAX_NODES.
 void close_weights_portable(std::int32_t* m, std::int32_t n);
 
-// The same closure with 256-bit integer vectors. REQUIRES: closure_has_avx2().
+// The same closure with 256-bit integer vectors. REQUIRES: cpu_has_avx2().
 void close_weights_avx2(std::int32_t* m, std::int32_t n);
 
-// Whether this processor can run close_weights_avx2 and close_fit_graph_avx2.
-bool closure_has_avx2();

@@ -1,7 +1,7 @@
 // The AVX2 closure path: the tile closer and the tile product of closure_kernel_blocked.h with
 // 256-bit vectors of 8 entries, and a path of its own for the corners of cases of 1 to 4 Blocks.
 // Only these functions are compiled for AVX2, so one program runs on every processor and takes
-// this path where closure_has_avx2() says so.
+// this path where cpu_has_avx2() says so.
 //
 // The tile closer copies the tile into whole vectors, closes it there in the plain mid/row/column
 // order 8 columns at a time, reading m[r][mid] once per row and the row of mid once per mid (see
@@ -401,7 +401,7 @@ void close_weights_avx2(std::int32_t* m, std::int32_t n) {
 
 #else
 
-// Not an x86 processor: closure_has_avx2() is false and these are never called.
+// Not an x86 processor: cpu_has_avx2() is false and these are never called.
 void close_fit_graph_avx2(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
                           const std::int32_t* height, std::int32_t k) {
     close_fit_graph_portable(m, lo, hi, height, k);

@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-// Whether this processor and operating system run AVX2 code.
-bool sorted_has_avx2();
-
 // Fills table[0..k-1] for k Placements given as columns a, b, h, sorted by descending a: entry i
 // is h[i] plus the largest of 0 and every entry j with j < i, a[j] > a[i] and b[j] > b[i], the
 // sum wrapping modulo 2^32. Returns the largest entry (the smallest 32-bit value when k is 0).
@@ -16,7 +13,7 @@ std::int32_t fill_table_portable(const std::int32_t* a, const std::int32_t* b,
                                  const std::int32_t* h, std::int32_t k, std::int32_t* table);
 
 // The same table and result as fill_table_portable, 24 entries at a time.
-// REQUIRES: as fill_table_portable, and sorted_has_avx2().
+// REQUIRES: as fill_table_portable, and cpu_has_avx2().
 std::int32_t fill_table_avx2(const std::int32_t* a, const std::int32_t* b, const std::int32_t* h,
                              std::int32_t k, std::int32_t* table);
 
@@ -27,5 +24,5 @@ std::int32_t fill_table_avx2(const std::int32_t* a, const std::int32_t* b, const
 void rank_portable(const std::int32_t* values, std::int32_t n, std::int32_t* rank);
 
 // The same ranks as rank_portable, eight values at a time.
-// REQUIRES: as rank_portable, and sorted_has_avx2().
+// REQUIRES: as rank_portable, and cpu_has_avx2().
 void rank_avx2(const std::int32_t* values, std::int32_t n, std::int32_t* rank);

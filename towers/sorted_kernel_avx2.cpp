@@ -122,12 +122,6 @@ __attribute__((target("avx2"))) std::int32_t largest_lane(__m256i v) {
 
 }  // namespace
 
-bool sorted_has_avx2() {
-    // Also called while static objects are built, before the cpu data may be ready otherwise.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 __attribute__((target("avx2"))) std::int32_t fill_table_avx2(const std::int32_t* a,
                                                              const std::int32_t* b,
                                                              const std::int32_t* h, std::int32_t k,
@@ -175,12 +169,10 @@ __attribute__((target("avx2"))) std::int32_t fill_table_avx2(const std::int32_t*
 
 #else
 
-// Not an x86 processor: sorted_has_avx2() is false and this is never called.
+// Not an x86 processor: cpu_has_avx2() is false and this is never called.
 std::int32_t fill_table_avx2(const std::int32_t* a, const std::int32_t* b, const std::int32_t* h,
                              std::int32_t k, std::int32_t* table) {
     return fill_table_portable(a, b, h, k, table);
 }
-
-bool sorted_has_avx2() { return false; }
 
 #endif

@@ -43,7 +43,7 @@ __attribute__((target("avx2"))) void rank_avx2(const std::int32_t* values, std::
 
 #else
 
-// Not an x86 processor: sorted_has_avx2() is false and this is never called.
+// Not an x86 processor: cpu_has_avx2() is false and this is never called.
 void rank_avx2(const std::int32_t* values, std::int32_t n, std::int32_t* rank) {
     rank_portable(values, n, rank);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cpu_features.h"
 #include "sorted_kernel.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::int32_t ranks[MAX_DIMENSIONS];
 // the radix sort's passes over its counts.
 constexpr std::int32_t RANK_BY_PAIRS_MAX = 32;
 
-const bool HAS_AVX2 = sorted_has_avx2();
+const bool HAS_AVX2 = cpu_has_avx2();
 
 // Writes the two Placements whose a is a dimension of a Block as Placements 2r and 2r + 1 of the
 // sorted list; first and second are the Block's other two dimensions in the Block's order.
