@@ -44,6 +44,12 @@ void reader_attach(NumberReader& reader, std::FILE* stream);
 // Never reads past the end of the number it returns.
 inline ReadResult read_number(NumberReader& reader, std::int32_t& value);
 
+// Reads up to count numbers into values, as count calls of read_number would, keeping the
+// position in a register between them. Returns how many it read; result tells what ended the
+// last read (ReadResult::number when all count were read).
+inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std::int32_t count,
+                                 ReadResult& result);
+
 // read_number for every case; read_number itself takes the common ones inline.
 ReadResult read_number_in_full(NumberReader& reader, std::int32_t& value);
 
@@ -121,4 +127,27 @@ inline ReadResult read_number(NumberReader& reader, std::int32_t& value) {
         return ReadResult::number;
     }
     return read_number_in_full(reader, value);
+}
+
+inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std::int32_t count,
+                                 ReadResult& result) {
+    using namespace number_chunks;
+    std::size_t pos = reader.pos;
+    for (std::int32_t i = 0; i < count; ++i) {
+        int skip = 0;
+        int digits = 0;
+        if (reader.end - pos >= INLINE_WINDOW &&
+            find_short_number(reader.buffer + pos, skip, digits)) {
+            values[i] = static_cast<std::int32_t>(digits_value(reader.buffer + pos + skip, digits));
+            pos += static_cast<std::size_t>(skip + digits);
+            continue;
+        }
+        reader.pos = pos;
+        result = read_number_in_full(reader, values[i]);
+        if (result != ReadResult::number) return i;
+        pos = reader.pos;
+    }
+    reader.pos = pos;
+    result = ReadResult::number;
+    return count;
 }

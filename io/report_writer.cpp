@@ -22,6 +22,12 @@ char* make_room(ReportWriter& w) {
     return w.buffer + w.used;
 }
 
+// "00" to "99", for writing two digits at a time.
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes value in decimal at out and returns the end.
 char* put_int(char* out, std::int32_t value) {
     // Through unsigned arithmetic, so the smallest value needs no special case.
@@ -31,13 +37,21 @@ char* put_int(char* out, std::int32_t value) {
         magnitude = 0u - magnitude;
     }
     char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (n > 0) *out++ = digits[--n];
-    return out;
+    int n = 10;  // digits[n..9] hold the digits written so far
+    while (magnitude >= 100) {
+        const std::uint32_t pair = magnitude % 100;
+        magnitude /= 100;
+        n -= 2;
+        std::memcpy(digits + n, DIGIT_PAIRS + 2 * pair, 2);
+    }
+    if (magnitude >= 10) {
+        n -= 2;
+        std::memcpy(digits + n, DIGIT_PAIRS + 2 * magnitude, 2);
+    } else {
+        digits[--n] = static_cast<char>('0' + magnitude);
+    }
+    std::memcpy(out, digits + n, static_cast<std::size_t>(10 - n));
+    return out + (10 - n);
 }
 
 char* put_text(char* out, const char* text, std::size_t length) {

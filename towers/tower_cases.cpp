@@ -4,8 +4,9 @@
 
 namespace {
 
-// The Blocks of the case being read; reused by every case.
+// The Blocks of the case being read, and their dimensions as read; reused by every case.
 Block blocks[MAX_CASE_BLOCKS];
+std::int32_t dimensions[3 * MAX_CASE_BLOCKS];
 
 }  // namespace
 
@@ -41,29 +42,30 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
             return fail(failure, "case %lld has %d blocks; at most %d fit", this_case, count,
                         capacity);
         }
+        const std::int32_t wanted = count > 0 ? 3 * count : 0;
+        ReadResult result = ReadResult::number;
+        const std::int32_t got = read_numbers(reader, dimensions, wanted, result);
+        const std::int32_t block = got / 3 + 1;  // the block being read when a read failed
+        switch (result) {
+            case ReadResult::number:
+                break;
+            case ReadResult::end_of_input:
+                return fail(failure, "case %lld: input ends in block %d of %d", this_case, block,
+                            count);
+            case ReadResult::not_a_number:
+                return fail(failure,
+                            "case %lld: expected 3 dimensions for block %d of %d, found \"%s\"",
+                            this_case, block, count, reader.found);
+            case ReadResult::out_of_range:
+                return fail(failure,
+                            "case %lld: dimension \"%s\" of block %d of %d is out of the 32-bit "
+                            "range",
+                            this_case, reader.found, block, count);
+            case ReadResult::read_error:
+                return fail_read(reader, failure);
+        }
         for (std::int32_t i = 0; i < count; ++i) {
-            std::int32_t* dims[3] = {&blocks[i].x, &blocks[i].y, &blocks[i].z};
-            for (std::int32_t* dim : dims) {
-                switch (read_number(reader, *dim)) {
-                    case ReadResult::number:
-                        break;
-                    case ReadResult::end_of_input:
-                        return fail(failure, "case %lld: input ends in block %d of %d", this_case,
-                                    i + 1, count);
-                    case ReadResult::not_a_number:
-                        return fail(failure,
-                                    "case %lld: expected 3 dimensions for block %d of %d, "
-                                    "found \"%s\"",
-                                    this_case, i + 1, count, reader.found);
-                    case ReadResult::out_of_range:
-                        return fail(failure,
-                                    "case %lld: dimension \"%s\" of block %d of %d is out of "
-                                    "the 32-bit range",
-                                    this_case, reader.found, i + 1, count);
-                    case ReadResult::read_error:
-                        return fail_read(reader, failure);
-                }
-            }
+            blocks[i] = {dimensions[3 * i], dimensions[3 * i + 1], dimensions[3 * i + 2]};
         }
         const std::int32_t height = solve(count, blocks);
         case_number = static_cast<std::int32_t>(this_case);

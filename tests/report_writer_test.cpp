@@ -1,0 +1,70 @@
+// The report writer on an in-memory stream: every line format, every length of number.
+#include "report_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+ReportWriter writer;
+
+TEST(ReportWriter, WritesEveryLengthOfNumber) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&text, &size);
+    writer_attach(writer, stream);
+    const std::int32_t values[] = {0,
+                                   7,
+                                   9,
+                                   10,
+                                   42,
+                                   99,
+                                   100,
+                                   999,
+                                   1000,
+                                   65536,
+                                   100000,
+                                   1234567,
+                                   -1,
+                                   -10,
+                                   -99999,
+                                   1000000000,
+                                   -1000000000,
+                                   std::numeric_limits<std::int32_t>::max(),
+                                   std::numeric_limits<std::int32_t>::min()};
+    std::string expected;
+    for (const std::int32_t v : values) {
+        write_number_line(writer, v);
+        write_tower_report(writer, v, v / 3);
+        expected += std::to_string(v) + "\n";
+        expected +=
+            "Case " + std::to_string(v) + ": maximum height = " + std::to_string(v / 3) + "\n";
+    }
+    ASSERT_TRUE(writer_flush(writer));
+    std::fclose(stream);
+    EXPECT_EQ(std::string(text, size), expected);
+    std::free(text);
+}
+
+TEST(ReportWriter, HandsOverLongOutputWhole) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&text, &size);
+    writer_attach(writer, stream);
+    std::string expected;
+    for (std::int32_t i = 1; i <= 20000; ++i) {
+        write_tower_report(writer, i, i * 37);
+        expected +=
+            "Case " + std::to_string(i) + ": maximum height = " + std::to_string(i * 37) + "\n";
+    }
+    ASSERT_TRUE(writer_flush(writer));
+    std::fclose(stream);
+    EXPECT_EQ(std::string(text, size), expected);
+    std::free(text);
+}
+
+}  // namespace
