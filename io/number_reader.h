@@ -84,10 +84,13 @@ inline std::uint64_t digits_value(const char* p, int count) {
 // Bytes that must be buffered for the inline path.
 constexpr std::size_t INLINE_WINDOW = 32;
 
-// Finds, in the 16 bytes at p, a run of 1 to 7 digits that only white space precedes and that
-// ends inside them: sets skip to the white space before it and digits to its length, or returns
-// false. The position of the next number depends on this search alone, so it is kept short.
-inline bool find_short_number(const char* p, int& skip, int& digits) {
+// Which of 16 bytes are digits and which are white space: bit i stands for byte i.
+struct ByteClasses {
+    unsigned digits;
+    unsigned spaces;
+};
+
+inline ByteClasses classify_16(const char* p) {
 #if defined(__SSE2__)
     // One load and a few vector compares classify all 16 bytes at once.
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -97,18 +100,29 @@ inline bool find_short_number(const char* p, int& skip, int& digits) {
     const __m128i space =
         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
                      _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab));
-    const unsigned digit_bits = static_cast<unsigned>(_mm_movemask_epi8(digit));
-    const unsigned space_bits = static_cast<unsigned>(_mm_movemask_epi8(space));
-    skip = std::countr_zero(digit_bits | 0x10000u);
-    digits = std::countr_zero(~(digit_bits >> skip));
-    const unsigned before = (1u << skip) - 1;
-    return (space_bits & before) == before && digits != 0 && digits < 8 && skip + digits < 16;
+    return {static_cast<unsigned>(_mm_movemask_epi8(digit)),
+            static_cast<unsigned>(_mm_movemask_epi8(space))};
 #else
-    skip = 0;
-    while (skip < 2 && is_space(p[skip])) ++skip;
-    digits = leading_digits(p + skip);
-    return digits != 0 && digits != 8;
+    ByteClasses classes = {0, 0};
+    for (int i = 0; i < 16; ++i) {
+        classes.digits |= unsigned{static_cast<unsigned char>(p[i] - '0') < 10} << i;
+        classes.spaces |= unsigned{is_space(p[i])} << i;
+    }
+    return classes;
 #endif
+}
+
+// Finds, from byte at on, a run of 1 to 8 digits that only white space precedes and that ends
+// before the 16th byte: sets skip to the white space before it and digits to its length, or
+// returns false. Only bit operations, so the numbers of one window follow each other quickly.
+// REQUIRES: 0 <= at < 16.
+inline bool next_short_number(const ByteClasses& classes, int at, int& skip, int& digits) {
+    const unsigned rest = classes.digits >> at;
+    skip = std::countr_zero(rest | (1u << (16 - at)));
+    digits = std::countr_zero(~(rest >> skip));
+    const unsigned before = ((1u << skip) - 1) << at;
+    return (classes.spaces & before) == before && digits != 0 && digits <= 8 &&
+           at + skip + digits < 16;
 }
 
 }  // namespace number_chunks
@@ -119,12 +133,13 @@ inline ReadResult read_number(NumberReader& reader, std::int32_t& value) {
     // bytes. Anything else goes the full way, from the same position.
     int skip = 0;
     int digits = 0;
-    if (reader.end - reader.pos >= INLINE_WINDOW &&
-        find_short_number(reader.buffer + reader.pos, skip, digits)) {
-        const char* p = reader.buffer + reader.pos + skip;
-        value = static_cast<std::int32_t>(digits_value(p, digits));
-        reader.pos += static_cast<std::size_t>(skip + digits);
-        return ReadResult::number;
+    if (reader.end - reader.pos >= INLINE_WINDOW) {
+        const char* p = reader.buffer + reader.pos;
+        if (next_short_number(classify_16(p), 0, skip, digits)) {
+            value = static_cast<std::int32_t>(digits_value(p + skip, digits));
+            reader.pos += static_cast<std::size_t>(skip + digits);
+            return ReadResult::number;
+        }
     }
     return read_number_in_full(reader, value);
 }
@@ -133,18 +148,26 @@ inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std
                                  ReadResult& result) {
     using namespace number_chunks;
     std::size_t pos = reader.pos;
-    for (std::int32_t i = 0; i < count; ++i) {
-        int skip = 0;
-        int digits = 0;
-        if (reader.end - pos >= INLINE_WINDOW &&
-            find_short_number(reader.buffer + pos, skip, digits)) {
-            values[i] = static_cast<std::int32_t>(digits_value(reader.buffer + pos + skip, digits));
-            pos += static_cast<std::size_t>(skip + digits);
-            continue;
+    std::int32_t i = 0;
+    while (i < count) {
+        // All the short numbers of one classified window, then the next window.
+        if (reader.end - pos >= INLINE_WINDOW) {
+            const char* p = reader.buffer + pos;
+            const ByteClasses classes = classify_16(p);
+            int at = 0;
+            int skip = 0;
+            int digits = 0;
+            while (i < count && next_short_number(classes, at, skip, digits)) {
+                values[i++] = static_cast<std::int32_t>(digits_value(p + at + skip, digits));
+                at += skip + digits;
+            }
+            pos += static_cast<std::size_t>(at);
+            if (at != 0) continue;
         }
         reader.pos = pos;
         result = read_number_in_full(reader, values[i]);
         if (result != ReadResult::number) return i;
+        ++i;
         pos = reader.pos;
     }
     reader.pos = pos;
