@@ -1,5 +1,6 @@
 // The sorted solver called directly: known answers, the Placement comparison, both versions of
-// each kernel against a plain equivalent, and the whole solver against the plain version.
+// each kernel against a plain equivalent, the path for small cases and the whole solver against
+// the plain version.
 #include "sorted_solver.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "cpu_features.h"
 #include "plain_sorted.h"
 #include "sorted_kernel.h"
+#include "sorted_small.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ const Spread SPREADS[] = {
     {"many equal values", 1, 4},
     {"values up to 1000", 1, 1000},
     {"any 32-bit value", MIN, MAX},
+    {"equal values near the largest", MAX - 3, MAX},
+    {"equal values near the smallest", MIN, MIN + 3},
 };
 
 std::vector<Block> random_blocks_in(std::mt19937& rng, int count, const Spread& spread) {
@@ -174,6 +178,53 @@ INSTANTIATE_TEST_SUITE_P(, SortedKernelTest,
                          [](const testing::TestParamInfo<KernelPath>& info) {
                              return std::string(info.param.name);
                          });
+
+class SortedSmallTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!cpu_has_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+    }
+};
+
+std::int32_t solve_small(const std::vector<Block>& blocks) {
+    return solve_small_avx2(static_cast<std::int32_t>(blocks.size()), blocks.data());
+}
+
+TEST_F(SortedSmallTest, AgreesWithThePlainVersionOnKnownCases) {
+    struct Row {
+        const char* label;
+        std::vector<Block> blocks;
+    };
+    const Row rows[] = {
+        {"the largest dimensions", {{MAX, MAX, MAX}}},
+        {"the smallest dimensions", {{MIN, MIN, MIN}}},
+        {"both extremes in one block", {{MAX, MIN, 0}}},
+        {"sums that wrap", {{MAX, MAX - 1, MAX - 2}, {MAX - 3, MAX - 4, MAX - 5}}},
+        {"negative heights", {{5, 6, -7}, {4, 5, -1}, {3, 4, -2}}},
+        {"four equal cubes", {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}}},
+        {"ties across blocks", {{3, 5, 3}, {5, 3, 5}, {3, 3, 5}, {5, 5, 3}}},
+        {"a chain through all 24 placements", {{12, 11, 10}, {9, 8, 7}, {6, 5, 4}, {3, 2, 1}}},
+        {"the same blocks listed the other way round",
+         {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}, {12, 11, 10}}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(solve_small(row.blocks), plain_sorted_tower(row.blocks)) << row.label;
+    }
+}
+
+TEST_F(SortedSmallTest, AgreesWithThePlainVersionOnRandomCases) {
+    // 1 to 4 Blocks give 6 to 24 rows, four to a vector: the last vector half full or full.
+    std::mt19937 rng(10);
+    for (const Spread& spread : SPREADS) {
+        for (int count = 1; count <= SMALL_MAX_BLOCKS; ++count) {
+            for (int round = 0; round < 300; ++round) {
+                const std::vector<Block> blocks = random_blocks_in(rng, count, spread);
+                ASSERT_EQ(solve_small(blocks), plain_sorted_tower(blocks))
+                    << spread.label << ", " << count << " blocks, round " << round;
+            }
+        }
+    }
+}
 
 TEST(SortedSolver, AgreesWithThePlainVersionOnRandomCases) {
     // Small and large cases are sorted differently; 10 and 11 Blocks lie on both sides.

@@ -5,6 +5,7 @@
 
 #include "cpu_features.h"
 #include "sorted_kernel.h"
+#include "sorted_small.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ int compare_placements(const void* first, const void* second) {
 
 std::int32_t solve_sorted(std::int32_t count, const Block* blocks) {
     if (count <= 0) return NO_TOWER;
+    if (count <= SMALL_MAX_BLOCKS && HAS_AVX2) return solve_small_avx2(count, blocks);
     const std::int32_t n = 3 * count;
     for (std::int32_t i = 0; i < count; ++i) {
         dimensions[3 * i] = blocks[i].x;

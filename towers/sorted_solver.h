@@ -28,5 +28,7 @@ int compare_placements(const void* first, const void* second);
 // Returns the greatest tower height of the count Blocks, or NO_TOWER when count is not positive.
 // Lists the 6 * count Placements sorted by descending a, in the order a stable sort of them as
 // listed gives, and fills the static stacking table in one pass; sums wrap modulo 2^32. Uses the
-// AVX2 kernels where the processor has AVX2. REQUIRES: count <= SORTED_MAX_BLOCKS.
+// AVX2 kernels where the processor has AVX2; there, cases of up to SMALL_MAX_BLOCKS Blocks are
+// solved in registers instead (solve_small_avx2), without the static arrays.
+// REQUIRES: count <= SORTED_MAX_BLOCKS.
 std::int32_t solve_sorted(std::int32_t count, const Block* blocks);
