@@ -10,6 +10,9 @@
 namespace {
 
 constexpr std::int32_t PANEL_STRIPS = (MAX_NODES + CLOSURE_STRIP - 1) / CLOSURE_STRIP;
+// Asked once: every case takes the same path.
+const bool HAS_AVX2 = cpu_has_avx2();
+
 // The current tile's row panel (see TileProduct): reused by every tile of every case.
 alignas(64) std::int32_t panel[PANEL_STRIPS * CLOSURE_TILE * CLOSURE_STRIP];
 
@@ -78,7 +81,7 @@ void close_tiled(std::int32_t* m, std::int32_t n, TileCloser close_tile, Product
 
 void close_fit_graph(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
                      const std::int32_t* height, std::int32_t k) {
-    if (cpu_has_avx2()) {
+    if (HAS_AVX2) {
         close_fit_graph_avx2(m, lo, hi, height, k);
     } else {
         close_fit_graph_portable(m, lo, hi, height, k);
