@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "plain_scan.h"
 
 namespace {
 
@@ -112,31 +113,6 @@ TEST(NumberReader, ReadsNumbersAcrossBufferRefills) {
     EXPECT_EQ(out.numbers, expected);
 }
 
-// Reads text the slow, obvious way: for checking the reader's shortcuts on random text.
-Outcome read_plainly(const std::string& text) {
-    Outcome out;
-    std::size_t i = 0;
-    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (;;) {
-        while (i < text.size() && space(text[i])) ++i;
-        out.last = ReadResult::end_of_input;
-        if (i == text.size()) return out;
-        const bool negative = text[i] == '-';
-        if (text[i] == '-' || text[i] == '+') ++i;
-        out.last = ReadResult::not_a_number;
-        if (i == text.size() || !digit(text[i])) return out;
-        long long value = 0;
-        for (; i < text.size() && digit(text[i]); ++i) {
-            value = std::min(value * 10 + (text[i] - '0'), 1LL << 40);
-        }
-        value = negative ? -value : value;
-        out.last = ReadResult::out_of_range;
-        if (value < INT32_MIN || value > INT32_MAX) return out;
-        out.numbers.push_back(static_cast<std::int32_t>(value));
-    }
-}
-
 TEST(NumberReader, AgreesWithAPlainReadingOfRandomText) {
     // Runs of white space of every kind, signs, leading zeros, numbers of every length and the odd
     // stray byte, on both sides of the buffer's refills.
@@ -156,7 +132,7 @@ TEST(NumberReader, AgreesWithAPlainReadingOfRandomText) {
             for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
         }
         if (round % 2 == 0) text.insert(rng() % text.size(), 1, others[rng() % others.size()]);
-        const Outcome expected = read_plainly(text);
+        const Scan expected = scan_numbers(text.data(), text.size());
         const Outcome got = read_all(text);
         ASSERT_EQ(got.numbers, expected.numbers) << "round " << round;
         ASSERT_EQ(got.last, expected.last) << "round " << round;

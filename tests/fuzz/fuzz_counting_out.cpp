@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool must_finish = false;
     for (;; ++answered) {
         if (answered == scan.numbers.size()) {
-            must_finish = scan.ends_cleanly && answered == 0;
+            must_finish = scan.last == ReadResult::end_of_input && answered == 0;
             break;
         }
         const std::int64_t n = scan.numbers[answered];

@@ -9,9 +9,6 @@ NumberReader reader;
 ReportWriter writer;
 BatchFailure failure;
 
-bool is_space(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 LoopRun run_loop(BatchLoop loop, const std::uint8_t* data, std::size_t size) {
@@ -32,28 +29,6 @@ LoopRun run_loop(BatchLoop loop, const std::uint8_t* data, std::size_t size) {
     run.out.assign(out_text, out_size);
     std::free(out_text);
     return run;
-}
-
-Scan scan_numbers(const std::uint8_t* data, std::size_t size) {
-    Scan scan;
-    std::size_t i = 0;
-    for (;;) {
-        while (i < size && is_space(data[i])) ++i;
-        if (i == size) {
-            scan.ends_cleanly = true;
-            return scan;
-        }
-        bool negative = data[i] == '-';
-        if (data[i] == '-' || data[i] == '+') ++i;
-        if (i == size || !is_digit(data[i])) return scan;
-        std::int64_t value = 0;
-        for (; i < size && is_digit(data[i]); ++i) {
-            if (value <= (std::int64_t{1} << 32)) value = value * 10 + (data[i] - '0');
-        }
-        if (negative) value = -value;
-        if (value > INT32_MAX || value < INT32_MIN) return scan;
-        scan.numbers.push_back(value);
-    }
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch_main.h"
+#include "plain_scan.h"
 
 // The outcome of one case loop over in-memory input.
 struct LoopRun {
@@ -17,14 +18,6 @@ struct LoopRun {
 
 // Runs loop over the size bytes at data, as the program would over a file holding them.
 LoopRun run_loop(BatchLoop loop, const std::uint8_t* data, std::size_t size);
-
-// A plain "%d" scan of the same bytes: each number, until the first text that is not a number in
-// the signed 32-bit range. ends_cleanly says whether only white space followed.
-struct Scan {
-    std::vector<std::int64_t> numbers;
-    bool ends_cleanly = false;
-};
-Scan scan_numbers(const std::uint8_t* data, std::size_t size);
 
 // The lines of text, each without its newline. REQUIRES: text ends with a newline or is empty.
 std::vector<std::string> lines_of(const std::string& text);

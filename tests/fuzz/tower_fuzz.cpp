@@ -25,7 +25,7 @@ void check_tower_loop(TowerSolver solve, std::int32_t capacity, const std::uint8
     bool must_finish = false;
     for (;;) {
         if (next == scan.numbers.size()) {
-            must_finish = scan.ends_cleanly && cases == 0;
+            must_finish = scan.last == ReadResult::end_of_input && cases == 0;
             break;
         }
         const std::int64_t count = scan.numbers[next++];
