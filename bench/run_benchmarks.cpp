@@ -1,5 +1,7 @@
 // run_benchmarks: times each program against its plain reference on fixed workloads and prints a
-// table of the speed-ups (plain time / our time) and the peak memory of every program.
+// table of the speed-ups (plain time / our time) and the peak memory of every program. The machine
+// may be shared, and a neighbour's load only ever adds time: the speed-up that counts is that of
+// the fastest runs of both programs; the median of the per-pair ratios is shown beside it.
 //
 // Usage: run_benchmarks [--pairs N] [--quick] [--only TEXT]
 //   --pairs N    timed pairs per workload, after one warm-up pair (default 5)
@@ -26,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "workloads.h"
+
 // The programs' paths come from the build; a program not built in this tree has none.
 #ifndef TOWER_CLOSURE_PATH
 #define TOWER_CLOSURE_PATH nullptr
@@ -42,6 +46,10 @@
 #ifndef PLAIN_TOWER_SORTED_PATH
 #define PLAIN_TOWER_SORTED_PATH nullptr
 #endif
+// Whether our programs hold AVX2 kernels (the build's WITH_AVX2), which sets the goals.
+#ifndef WITH_AVX2_KERNELS
+#define WITH_AVX2_KERNELS 1
+#endif
 #ifndef PLAIN_COUNTING_OUT_PATH
 #define PLAIN_COUNTING_OUT_PATH nullptr
 #endif
@@ -53,69 +61,30 @@ constexpr long MEMORY_LIMIT_KB = 12 * 1024;
 constexpr int DEFAULT_PAIRS = 5;
 constexpr int QUICK_PAIRS = 1;
 
-// Writes cases of block_count Blocks each, dimensions uniform in 1..max_dimension, then the 0.
-void write_tower_cases(std::FILE* out, unsigned seed, int cases, int block_count,
-                       int max_dimension) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> dimension(1, max_dimension);
-    for (int c = 0; c < cases; ++c) {
-        std::fprintf(out, "%d\n", block_count);
-        for (int i = 0; i < block_count; ++i) {
-            const int x = dimension(random);
-            const int y = dimension(random);
-            const int z = dimension(random);
-            std::fprintf(out, "%d %d %d\n", x, y, z);
-        }
-    }
-    std::fprintf(out, "0\n");
-}
-
-// Writes the ring sizes first..last, one per line, then the 0.
-void write_rings(std::FILE* out, int first, int last) {
-    for (int n = first; n <= last; ++n) std::fprintf(out, "%d\n", n);
-    std::fprintf(out, "0\n");
-}
-
-// The inputs of the workloads below; the tiny cases make about 27 MB, the others at most 3 MB.
-void write_closure_capacity(std::FILE* out) {
-    write_tower_cases(out, 1, 2, 332, 1000);
-}
-void write_sorted_capacity(std::FILE* out) {
-    write_tower_cases(out, 2, 1000, 200, 1000);
-}
-void write_tiny_cases(std::FILE* out) {
-    write_tower_cases(out, 3, 500000, 3, 100000);
-}
-void write_large_ring(std::FILE* out) {
-    write_rings(out, 10000, 10000);
-}
-void write_rings_to_1000(std::FILE* out) {
-    write_rings(out, 2, 1000);
-}
-
 struct Workload {
     const char* name;
     const char* folder;     // rows with the same folder share its input, written once
     const char* file_name;  // the input file the programs read
     void (*write_input)(std::FILE* out);
-    const char* ours;   // path of our program, nullptr when not built
-    const char* plain;  // path of its plain reference
-    double goal;        // the least plain / ours time ratio wanted
+    const char* ours;          // path of our program, nullptr when not built
+    const char* plain;         // path of its plain reference
+    double goal;               // the least plain / ours time ratio wanted, with AVX2 kernels
+    double goal_without_avx2;  // the same for a build without them
 };
 
 const Workload WORKLOADS[] = {
     {"W1 closure at capacity", "closure_capacity", "tolvane.in", write_closure_capacity,
-     TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 25},
+     TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 30, 8},
     {"W2 sorted at capacity", "sorted_capacity", "tolvane.in", write_sorted_capacity,
-     TOWER_SORTED_PATH, PLAIN_TOWER_SORTED_PATH, 25},
+     TOWER_SORTED_PATH, PLAIN_TOWER_SORTED_PATH, 34, 8},
     {"W3 many tiny cases, closure", "tiny_cases", "tolvane.in", write_tiny_cases,
-     TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 12},
+     TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 18, 8},
     {"W3 many tiny cases, sorted", "tiny_cases", "tolvane.in", write_tiny_cases, TOWER_SORTED_PATH,
-     PLAIN_TOWER_SORTED_PATH, 8},
+     PLAIN_TOWER_SORTED_PATH, 12, 5},
     {"W4 one large ring", "large_ring", "brindaloo.in", write_large_ring, COUNTING_OUT_PATH,
-     PLAIN_COUNTING_OUT_PATH, 30},
+     PLAIN_COUNTING_OUT_PATH, 35, 8},
     {"W5 every ring to 1000", "rings_to_1000", "brindaloo.in", write_rings_to_1000,
-     COUNTING_OUT_PATH, PLAIN_COUNTING_OUT_PATH, 25},
+     COUNTING_OUT_PATH, PLAIN_COUNTING_OUT_PATH, 27, 0},
 };
 
 struct Run {
@@ -125,12 +94,15 @@ struct Run {
 };
 
 struct Result {
-    bool chosen = false;  // false: left out by --only
-    bool ran = false;     // false: our program or its reference is not built
-    bool passed = true;   // every run exited 0 with the same output as its partner
-    double ratio = 0;     // median of plain / ours over the timed pairs
-    double ours_seconds = 0;
+    bool chosen = false;      // false: left out by --only
+    bool ran = false;         // false: our program or its reference is not built
+    bool passed = true;       // every run exited 0 with the same output as its partner
+    double ratio = 0;         // plain / ours, fastest runs
+    double median_ratio = 0;  // median of plain / ours over the timed pairs
+    double ours_seconds = 0;  // fastest run
     double plain_seconds = 0;
+    double ours_median = 0;
+    double plain_median = 0;
     long ours_peak_kb = 0;
     long plain_peak_kb = 0;
 };
@@ -276,9 +248,12 @@ Result measure(const Workload& w, const std::string& folder, int pairs) {
     for (std::size_t i = 0; i < ours_times.size(); ++i) {
         ratios.push_back(plain_times[i] / ours_times[i]);
     }
-    result.ratio = median(ratios);
-    result.ours_seconds = median(ours_times);
-    result.plain_seconds = median(plain_times);
+    result.median_ratio = median(ratios);
+    result.ours_seconds = *std::min_element(ours_times.begin(), ours_times.end());
+    result.plain_seconds = *std::min_element(plain_times.begin(), plain_times.end());
+    result.ratio = result.plain_seconds / result.ours_seconds;
+    result.ours_median = median(ours_times);
+    result.plain_median = median(plain_times);
     return result;
 }
 
@@ -288,13 +263,21 @@ std::string megabytes(long kb) {
     return text;
 }
 
+// The goal of a workload for this build of our programs.
+double goal_of(const Workload& w) {
+    return WITH_AVX2_KERNELS ? w.goal : w.goal_without_avx2;
+}
+
 void print_table(const Result* results, int pairs) {
-    std::printf("Median of %d timed pair%s per workload, after one warm-up pair.\n\n", pairs,
-                pairs == 1 ? "" : "s");
     std::printf(
-        "| workload | ours | plain | plain / ours | goal | goal met | ours peak | "
-        "plain peak |\n");
-    std::printf("|---|--:|--:|--:|--:|---|--:|--:|\n");
+        "%d timed pair%s per workload after one warm-up pair; our programs built %s AVX2 "
+        "kernels. Speed-up: plain / ours, fastest runs (median of the pairs' ratios beside "
+        "it).\n\n",
+        pairs, pairs == 1 ? "" : "s", WITH_AVX2_KERNELS ? "with" : "without");
+    std::printf(
+        "| workload | ours fastest | plain fastest | speed-up | median | goal | goal met | "
+        "ours median | plain median | ours peak | plain peak |\n");
+    std::printf("|---|--:|--:|--:|--:|--:|---|--:|--:|--:|--:|\n");
     int met = 0;
     int measured = 0;
     long largest_kb = 0;
@@ -304,18 +287,21 @@ void print_table(const Result* results, int pairs) {
     for (std::size_t i = 0; i < std::size(WORKLOADS); ++i) {
         const Workload& w = WORKLOADS[i];
         const Result& r = results[i];
+        const double goal = goal_of(w);
+        char goal_text[16] = "none";
+        if (goal > 0) std::snprintf(goal_text, sizeof goal_text, ">= %.0fx", goal);
         if (!r.chosen) continue;
         if (!r.ran) {
-            std::printf("| %s | not built | | | >= %.0fx | | | |\n", w.name, w.goal);
+            std::printf("| %s | not built | | | | %s | | | | | |\n", w.name, goal_text);
             continue;
         }
         if (!r.passed) {
             outputs_ok = false;
-            std::printf("| %s | FAILED | | | >= %.0fx | | | |\n", w.name, w.goal);
+            std::printf("| %s | FAILED | | | | %s | | | | | |\n", w.name, goal_text);
             continue;
         }
         ++measured;
-        const bool goal_met = r.ratio >= w.goal;
+        const bool goal_met = r.ratio >= goal;
         met += goal_met ? 1 : 0;
         const bool within = r.ours_peak_kb <= MEMORY_LIMIT_KB;
         memory_ok = memory_ok && within;
@@ -323,10 +309,12 @@ void print_table(const Result* results, int pairs) {
             largest_kb = r.ours_peak_kb;
             largest_name = w.name;
         }
-        std::printf("| %s | %.3f s | %.3f s | %.1fx | >= %.0fx | %s | %s%s | %s |\n", w.name,
-                    r.ours_seconds, r.plain_seconds, r.ratio, w.goal, goal_met ? "yes" : "NO",
-                    megabytes(r.ours_peak_kb).c_str(), within ? "" : " (over 12 MB)",
-                    megabytes(r.plain_peak_kb).c_str());
+        std::printf(
+            "| %s | %.3f s | %.3f s | %.1fx | %.1fx | %s | %s | %.3f s | %.3f s | %s%s | %s |\n",
+            w.name, r.ours_seconds, r.plain_seconds, r.ratio, r.median_ratio, goal_text,
+            goal_met ? "yes" : "NO", r.ours_median, r.plain_median,
+            megabytes(r.ours_peak_kb).c_str(), within ? "" : " (over 12 MB)",
+            megabytes(r.plain_peak_kb).c_str());
     }
     std::printf("\nSpeed goals met: %d of %d measured workloads.\n", met, measured);
     if (measured > 0) {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "counting_out.h"
+#include "counting_solver.h"
 
 namespace {
 
@@ -10,7 +10,8 @@ constexpr std::int32_t MAX_CASES = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
 
-bool run_counting_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure) {
+bool run_counting_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
+                        const void* /*context*/) {
     std::int32_t answered = 0;
     for (;;) {
         std::int32_t ring_size = 0;

@@ -6,8 +6,9 @@
 // The counting-out file, looked up in the working directory.
 inline constexpr char COUNTING_OUT_FILE[] = "brindaloo.in";
 
-// Reads ring sizes until the number 0 and writes one answer line per ring, each answered before
-// the next number is read. An input with no number at all is an empty batch. Refuses a ring of 1
-// and a ring for which no step works; returns false with failure filled in on those and on any
-// other fault (see BatchLoop).
-bool run_counting_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure);
+// The counting-out case loop, a BatchLoop that takes no context: reads ring sizes until the
+// number 0 and writes one answer line per ring, each answered before the next number is read. An
+// input with no number at all is an empty batch. Refuses a ring of 1 and a ring for which no step
+// works; returns false with failure filled in on those and on any other fault.
+bool run_counting_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
+                        const void* context);

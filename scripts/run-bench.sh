@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
-# Builds the programs, their plain references and the benchmark (optimised, in build/bench) and
-# runs the benchmark. Arguments go to it: --pairs N, --quick, --only TEXT.
+# Builds the programs, their plain references and the benchmarks (optimised) and runs the
+# benchmark of the programs. Arguments go to it (--pairs N, --quick, --only TEXT), except:
+#   --baseline   build the programs without the AVX2 kernels (build/bench-baseline): the paths a
+#                processor without AVX2 takes (here SSE4.1)
+#   --sse2       build them without the AVX2 and SSE4.1 kernels (build/bench-sse2): the x86-64
+#                baseline alone
+#   --reader     run the benchmark of the number reader instead
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/bench"
+options=()
+args=()
+program=run_benchmarks
+for arg in "$@"; do
+    case "$arg" in
+        --baseline) build="$root/build/bench-baseline"; options=(-DWITH_AVX2=OFF) ;;
+        --sse2) build="$root/build/bench-sse2"; options=(-DWITH_AVX2=OFF -DWITH_SSE4_1=OFF) ;;
+        --reader) program=reader_bench ;;
+        *) args+=("$arg") ;;
+    esac
+done
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON \
-    -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target run_benchmarks --parallel 4 >/dev/null
-"$build/bench/run_benchmarks" "$@"
+    -DBUILD_TESTING=OFF "${options[@]}" >/dev/null
+cmake --build "$build" --target "$program" --parallel 4 >/dev/null
+"$build/bench/$program" "${args[@]}"

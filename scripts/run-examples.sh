@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the programs (optimised) and runs each on its example input in examples/.
+# Builds the programs (optimised, without the tests, in build/programs) and runs each on its
+# example input in examples/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cmake --preset release -S "$root" >/dev/null
-cmake --build --preset release --parallel >/dev/null
-bin="$root/build/release"
+cd "$root"
+cmake --preset programs >/dev/null
+cmake --build --preset programs --parallel "$(nproc)" >/dev/null
+bin="$root/build/programs"
 run() {  # run FOLDER PROGRAM
     echo "== $2 in examples/$1"
     (cd "$root/examples/$1" && "$bin/$2")

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang++, AddressSanitizer, UBSan) and runs each for a bounded
-# time; any finding fails the run and is kept in build/fuzz/findings/.
-#   scripts/run-fuzz.sh [SECONDS_PER_TARGET] [TARGET...]     (default 60 s, every target)
-set -euo pipefail
+# time; any finding fails the run and is kept in build/fuzz/findings/. Ends with the line
+# "fuzz: N passed, N failed".
+#   scripts/run-fuzz.sh [SECONDS_PER_TARGET] [TARGET...]     (default 60 s, every target; 0 skips)
+set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 seconds="${1:-60}"
 shift || true
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --parallel "$(nproc)"
+if [ "$seconds" = 0 ]; then
+    echo "fuzz: skipped (0 seconds)"
+    exit 0
+fi
+cmake --preset fuzz >/dev/null && cmake --build --preset fuzz --parallel "$(nproc)" || exit 1
 bin="$root/build/fuzz/tests/fuzz"
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
@@ -16,6 +20,8 @@ if [ "${#targets[@]}" -eq 0 ]; then
 fi
 findings="$root/build/fuzz/findings"
 mkdir -p "$findings"
+passed=0
+failed=0
 for target in "${targets[@]}"; do
     case "$target" in
         fuzz_counting_out) seeds=counting ;;
@@ -25,10 +31,16 @@ for target in "${targets[@]}"; do
     work="$root/build/fuzz/corpus/$target"
     mkdir -p "$work"
     echo "== $target for ${seconds}s"
-    "$bin/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-        -dict="$root/tests/fuzz/tokens.dict" -artifact_prefix="$findings/$target-" \
-        -print_final_stats=1 "$work" "$root/tests/fuzz/corpus/$seeds" 2>"$work.log" ||
-        { tail -n 40 "$work.log"; echo "$target: finding kept in $findings"; exit 1; }
-    grep -E "^Done" "$work.log" || true
+    if "$bin/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+            -dict="$root/tests/fuzz/tokens.dict" -artifact_prefix="$findings/$target-" \
+            -print_final_stats=1 "$work" "$root/tests/fuzz/corpus/$seeds" 2>"$work.log"; then
+        grep -E "^Done" "$work.log" || true
+        passed=$((passed + 1))
+    else
+        tail -n 40 "$work.log"
+        echo "$target: finding kept in $findings"
+        failed=$((failed + 1))
+    fi
 done
-echo "fuzz: ${#targets[@]} passed, 0 failed"
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

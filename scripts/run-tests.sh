@@ -1,16 +1,73 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: the optimised build, then the build with
-# AddressSanitizer and UBSan, which fails on any report. Then runs each fuzz target for a bounded
-# time (FUZZ_SECONDS, default 60) and fails on any finding.
-set -euo pipefail
+# The whole test suite:
+#   1. the optimised build and its tests (build/release), then the build with AddressSanitizer
+#      and UBSan, which fails on any report (build/sanitize);
+#   2. the builds for other processors under qemu-user (scripts/run-processor-tests.sh);
+#   3. each fuzz target for FUZZ_SECONDS seconds (default 60; 0 skips fuzzing), failing on any
+#      finding.
+# Every step runs even when one before it failed; the last line sums them up as
+# "N passed, N failed", and the exit status is 1 when anything failed.
+set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
-for preset in release sanitize; do
-    echo "== $preset build"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" --parallel "$jobs"
-    ctest --preset "$preset" --parallel "$jobs"
-done
-echo "== fuzz targets"
-"$root/scripts/run-fuzz.sh" "${FUZZ_SECONDS:-60}"
+fuzz_seconds="${FUZZ_SECONDS:-60}"
+if [ "$fuzz_seconds" != 0 ] && ! command -v clang++ >/dev/null; then
+    echo "run-tests: the fuzz targets need clang++: install clang (and libclang-rt-14-dev), or" \
+         "set FUZZ_SECONDS=0 to skip fuzzing" >&2
+    exit 1
+fi
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+passed=0
+failed=0
+
+# counts_of LOG: prints "PASSED FAILED" from the log's last "N passed, N failed" line, or else
+# from ctest's summary line; "0 0" when there is neither.
+counts_of() {
+    local line f t
+    line="$(grep -E "[0-9]+ passed, [0-9]+ failed$" "$1" | tail -n 1)"
+    if [ -n "$line" ]; then
+        echo "$line" | sed -E 's/^(.*[^0-9])?([0-9]+) passed, ([0-9]+) failed$/\2 \3/'
+        return
+    fi
+    line="$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$1" | tail -n 1)"
+    if [ -n "$line" ]; then
+        f="$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/')"
+        t="$(echo "$line" | sed -E 's/.*failed out of ([0-9]+).*/\1/')"
+        echo "$((t - f)) $f"
+        return
+    fi
+    echo "0 0"
+}
+
+# step NAME COMMAND...: runs the command with its output shown, and adds its counts; a step that
+# fails without counting a failure of its own (a build that breaks, say) counts as one failure.
+step() {
+    local name="$1" status p f
+    shift
+    echo "== $name"
+    "$@" 2>&1 | tee "$log"
+    status="${PIPESTATUS[0]}"
+    read -r p f < <(counts_of "$log")
+    if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+    passed=$((passed + p))
+    failed=$((failed + f))
+}
+
+build_and_test() {  # build_and_test PRESET
+    cmake --preset "$1" >/dev/null &&
+        cmake --build --preset "$1" --parallel "$jobs" &&
+        ctest --preset "$1" --parallel "$jobs"
+}
+
+step "release build and tests" build_and_test release
+step "sanitizer build and tests" build_and_test sanitize
+step "other processors" "$root/scripts/run-processor-tests.sh"
+if [ "$fuzz_seconds" = 0 ]; then
+    echo "== fuzz targets skipped (FUZZ_SECONDS=0)"
+else
+    step "fuzz targets" "$root/scripts/run-fuzz.sh" "$fuzz_seconds"
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

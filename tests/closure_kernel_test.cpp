@@ -1,9 +1,8 @@
-// The closure paths called directly: on the corners the closure solver builds, each leaves exactly
-// the matrix the plain triple loop leaves, and nothing outside the corner changes. Sizes are chosen
-// around the tile side (64), the strip width (16) and the vector width (8), and the fit graphs
-// cover the corners of 1 to 4 Blocks, which the AVX2 path builds and closes in registers.
-#include "closure_kernel.h"
-
+// The closure kernels called directly, on every path this processor runs and on the plain loop:
+// on the corners the closure solver builds, each leaves exactly the matrix the plain triple loop
+// leaves, and nothing outside the corner changes. Sizes are chosen around the tile side (64), the
+// strip widths (8 and 16) and the vector widths (4 and 8), and the fit graphs cover the corners of
+// 1 to 4 Blocks, which are built and closed in registers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "closure_kernels.h"
 #include "closure_solver.h"
-#include "cpu_features.h"
 #include "plain_closure.h"
+#include "runnable_paths.h"
 #include "tower_oracle.h"
 
 namespace {
@@ -22,22 +22,22 @@ namespace {
 // Outside the corner: positive, so a path that read it would also change the corner.
 constexpr std::int32_t UNTOUCHED = 123456789;
 
-struct ClosurePath {
-    const char* name;
+std::vector<ClosurePath> runnable_paths() {
+    return runnable_paths(CLOSURE_PATHS, "closure");
+}
+
+// A way to close a corner of side n: each path's tiled closure, and the plain loop.
+struct Closer {
+    std::string name;
     void (*close)(std::int32_t* m, std::int32_t n);
-    void (*close_graph)(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
-                        const std::int32_t* height, std::int32_t k);
 };
 
-std::vector<ClosurePath> runnable_paths() {
-    std::vector<ClosurePath> paths = {
-        {"portable", close_weights_portable, close_fit_graph_portable}};
-    if (cpu_has_avx2()) {
-        paths.push_back({"avx2", close_weights_avx2, close_fit_graph_avx2});
-    } else {
-        std::cerr << "no AVX2 on this processor: only the portable closure path is checked\n";
+std::vector<Closer> runnable_closers() {
+    std::vector<Closer> closers = {{"plain", close_plain}};
+    for (const ClosurePath& path : runnable_paths()) {
+        closers.push_back({std::string(path.name) + " tiled", path.close_tiled});
     }
-    return paths;
+    return closers;
 }
 
 // A matrix that holds UNTOUCHED everywhere but in its n x n corner, which holds from's.
@@ -77,13 +77,18 @@ struct Corner {
 // plain loop.
 void expect_plain_matrix(const Corner& row, std::mt19937& rng) {
     const std::int32_t whole = plain_fill(random_blocks(rng, row.blocks, row.max_dim));
+    // The terminals' self-entries of a defined case lie in [NO_EDGE, 0], whatever earlier tests
+    // left in the plain matrix.
+    for (const std::int32_t terminal : {whole - 2, whole - 1}) {
+        plain_weights()[terminal * (MAX_NODES + 1)] = 0;
+    }
     const std::int32_t n = row.side ? row.side : whole;
     const std::vector<std::int32_t> before = corner_of(plain_weights(), n);
     plain_close(n);
-    for (const ClosurePath& path : runnable_paths()) {
+    for (const Closer& closer : runnable_closers()) {
         std::vector<std::int32_t> m = before;
-        path.close(m.data(), n);
-        EXPECT_EQ(first_difference(m, plain_weights(), n), "") << row.label << ", " << path.name;
+        closer.close(m.data(), n);
+        EXPECT_EQ(first_difference(m, plain_weights(), n), "") << row.label << ", " << closer.name;
     }
 }
 
@@ -150,15 +155,24 @@ TEST(ClosureKernel, TheFillWritesTheWholeCornerAndEveryPathClosesIt) {
         const std::vector<std::int32_t> before =
             terminals_only(k + 2, row.self_top, row.self_ground);
         plain_fill(blocks);
-        std::vector<std::int32_t> filled = before;
-        fill_fit_graph(filled.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
-        EXPECT_EQ(first_difference(filled, plain_weights(), k + 2), "") << row.label << ", fill";
+        for (const ClosurePath& path : runnable_paths()) {
+            std::vector<std::int32_t> filled = before;
+            path.fill_fit_graph(filled.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
+            EXPECT_EQ(first_difference(filled, plain_weights(), k + 2), "")
+                << row.label << ", " << path.name << " fill";
+        }
         plain_close(k + 2);
         for (const ClosurePath& path : runnable_paths()) {
             std::vector<std::int32_t> m = before;
-            path.close_graph(m.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
+            path.fill_fit_graph(m.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
+            path.close_tiled(m.data(), k + 2);
             EXPECT_EQ(first_difference(m, plain_weights(), k + 2), "")
-                << row.label << ", " << path.name;
+                << row.label << ", " << path.name << " tiled";
+            if (row.blocks > CLOSURE_SMALL_MAX_BLOCKS) continue;
+            std::vector<std::int32_t> small = before;
+            path.close_small(small.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
+            EXPECT_EQ(first_difference(small, plain_weights(), k + 2), "")
+                << row.label << ", " << path.name << " small";
         }
     }
 }
@@ -194,18 +208,25 @@ TEST(ClosureKernel, TheSolverLeavesThePlainLoopsMatrix) {
 }
 
 TEST(ClosureKernel, StaysInTheCornerForAnyEntries) {
-    // Entries from the whole 32-bit range: no result is defined, but sums must wrap without
-    // undefined behaviour (the sanitizer build checks it) and nothing outside the corner changes.
+    // Entries from the whole 32-bit range: the plain loop must give exactly the plain reading's
+    // matrix; the tiled paths give some matrix, but their sums must wrap without undefined
+    // behaviour (the sanitizer build checks it) and nothing outside the corner may change.
     std::mt19937 rng(7);
     std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
-    for (const std::int32_t n : {11, 70, 93}) {
+    for (const std::int32_t n : {1, 2, 11, 70, 93}) {
         std::vector<std::int32_t> before(MAX_NODES * MAX_NODES, UNTOUCHED);
         for (std::int32_t r = 0; r < n; ++r) {
-            for (std::int32_t q = 0; q < n; ++q) before[r * MAX_NODES + q] = any(rng);
+            for (std::int32_t q = 0; q < n; ++q) {
+                before[r * MAX_NODES + q] = plain_weights()[r * MAX_NODES + q] = any(rng);
+            }
         }
+        plain_close(n);
+        std::vector<std::int32_t> plain = before;
+        close_plain(plain.data(), n);
+        EXPECT_EQ(first_difference(plain, plain_weights(), n), "") << "plain, n = " << n;
         for (const ClosurePath& path : runnable_paths()) {
             std::vector<std::int32_t> m = before;
-            path.close(m.data(), n);
+            path.close_tiled(m.data(), n);
             // Against itself: only the entries outside the corner are checked.
             EXPECT_EQ(first_difference(m, m.data(), n), "") << path.name << ", n = " << n;
         }
@@ -222,10 +243,18 @@ TEST(ClosureKernel, StaysInTheCornerForAnyDimensions) {
         dims[0] = {INT32_MIN, INT32_MAX, INT32_MAX};
         const PlainOrientations o = plain_orientations(dims);
         const std::int32_t k = static_cast<std::int32_t>(o.lo.size());
+        const std::int32_t top = any(rng);
+        const std::int32_t ground = any(rng);
         for (const ClosurePath& path : runnable_paths()) {
-            std::vector<std::int32_t> m = terminals_only(k + 2, any(rng), any(rng));
-            path.close_graph(m.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
+            std::vector<std::int32_t> m = terminals_only(k + 2, top, ground);
+            path.fill_fit_graph(m.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
+            path.close_tiled(m.data(), k + 2);
             EXPECT_EQ(first_difference(m, m.data(), k + 2), "") << path.name << ", " << blocks;
+            if (blocks > CLOSURE_SMALL_MAX_BLOCKS) continue;
+            std::vector<std::int32_t> small = terminals_only(k + 2, top, ground);
+            path.close_small(small.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
+            EXPECT_EQ(first_difference(small, small.data(), k + 2), "")
+                << path.name << ", " << blocks;
         }
     }
 }

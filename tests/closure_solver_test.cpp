@@ -1,13 +1,18 @@
-// The closure solver called directly: the brute-force oracle on random cases, and reuse of the
-// never-cleared matrix. Known answers are in tower_cross_check_test.cpp, for both solvers.
+// The closure solver called directly: the brute-force oracle on random cases, reuse of the
+// never-cleared matrix, the choice between the fast orders and the plain loop, and the plain
+// loop's answer for any dimensions. Known answers are in tower_cross_check_test.cpp, for both
+// solvers.
 #include "closure_solver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "plain_closure.h"
 #include "tower_oracle.h"
 
 namespace {
@@ -52,9 +57,27 @@ TEST(ClosureSolver, SurvivesExtremeDimensions) {
     constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
     const std::vector<Block> blocks = {
-        {MAX, MAX - 1, MAX - 2}, {1, 2, MAX}, {MIN, 0, -5}, {0, 0, 0}, {MIN, MIN, MIN}, {-1, 2, -3}};
+        {MAX, MAX - 1, MAX - 2}, {1, 2, MAX}, {MIN, 0, -5}, {0, 0, 0},
+        {MIN, MIN, MIN},         {-1, 2, -3}};
     solve(blocks);
     solve({{MAX, MAX, MAX}, {MAX - 1, MAX - 1, MAX - 1}});
+}
+
+TEST(ClosureSolver, AnyLeftoverSelfEntriesGiveTheFreshAnswer) {
+    // Whatever a case outside the defined range leaves in the entries that become the terminals'
+    // self-entries of the next case, the next case's answer is its own.
+    constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+    std::mt19937 rng(6);
+    for (const std::int32_t leftover : {MIN, NO_EDGE - 1, 1, MAX}) {
+        for (const std::int32_t count : {1, 3, 4, 5, 30}) {
+            const std::int32_t s = 3 * count;
+            closure_weights()[s * MAX_NODES + s] = leftover;
+            closure_weights()[(s + 1) * MAX_NODES + s + 1] = leftover;
+            const std::vector<Block> blocks = random_blocks(rng, count, 20);
+            EXPECT_EQ(solve(blocks), searched_tower(blocks)) << leftover << ", " << count;
+        }
+    }
 }
 
 TEST(ClosureSolver, ACaseAfterUndefinedDimensionsGetsItsFreshAnswer) {
@@ -70,3 +93,82 @@ TEST(ClosureSolver, ACaseAfterUndefinedDimensionsGetsItsFreshAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+struct OrderCase {
+    const char* label;
+    std::vector<Block> blocks;
+    bool free;
+};
+
+}  // namespace
+
+TEST(ClosureSolver, TakesAFastOrderExactlyWhereItIsProvenExact) {
+    std::mt19937 rng(13);
+    const std::vector<Block> large_sides = random_blocks(rng, 200, 10000000);
+    ASSERT_LT(searched_tower(large_sides), 1000000000);
+    const OrderCase rows[] = {
+        {"small sides", {{1, 2, 3}, {4, 5, 6}}, true},
+        {"200 blocks with sides up to 10^7, a tower below 10^9", large_sides, true},
+        {"a side of 0", {{1, 2, 3}, {0, 5, 6}}, false},
+        {"a negative side", {{-1, 2, 3}}, false},
+        {"the tallest tower 10^9 - 1", {{1, 1, 999999999}}, true},
+        {"the tallest tower 10^9", {{1, 2, 999999999}}, false},
+        {"a block bound of 1.2 * 10^9 but a tower of 6 * 10^8 + 1",
+         {{1, 2, 600000000}, {1, 3, 600000000}},
+         true},
+        {"two blocks stacked to 1.2 * 10^9", {{1, 2, 600000000}, {3, 4, 600000000}}, false},
+    };
+    for (const OrderCase& row : rows) {
+        EXPECT_EQ(
+            closure_order_is_free(static_cast<std::int32_t>(row.blocks.size()), row.blocks.data()),
+            row.free)
+            << row.label;
+    }
+}
+
+namespace {
+
+// The plain loop's answer for blocks, with the terminals' self-entries that the solver's matrix
+// holds now, held to [NO_EDGE, 0] as the solver holds them.
+std::int32_t plain_answer(const std::vector<Block>& blocks) {
+    const std::int32_t n = plain_fill(blocks);
+    for (const std::int32_t terminal : {n - 2, n - 1}) {
+        const std::int32_t self = terminal * (MAX_NODES + 1);
+        plain_weights()[self] = std::clamp(closure_weights()[self], NO_EDGE, 0);
+    }
+    plain_close(n);
+    return plain_weights()[(n - 2) * MAX_NODES + n - 1];
+}
+
+}  // namespace
+
+TEST(ClosureSolver, GivesThePlainLoopsAnswerForAnyDimensions) {
+    // Outside the defined range only the plain loop's order gives the plain loop's answer; the
+    // solver must take it there, on every processor.
+    constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+    const std::vector<Block> known = {{1000000000, -5, -5},
+                                      {-2147483648, 1000000000, 3},
+                                      {1000000000, 3, -1},
+                                      {-5, 7, -1},
+                                      {-2147483648, 7, -1}};
+    const std::int32_t expected_known = plain_answer(known);
+    EXPECT_EQ(solve(known), expected_known) << "a case of mixed extremes";
+    std::mt19937 rng(14);
+    const std::int32_t extremes[] = {MIN, MIN + 1, -1000000001, NO_EDGE,    -1,      0,
+                                     1,   2,       999999999,   1000000000, MAX - 1, MAX};
+    std::uniform_int_distribution<std::int32_t> any(MIN, MAX);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(extremes)) - 1);
+    for (int round = 0; round < 200; ++round) {
+        const int count = 1 + round % 7 + (round % 50 == 0 ? 30 : 0);
+        std::vector<Block> blocks(static_cast<std::size_t>(count));
+        for (Block& b : blocks) {
+            const auto dim = [&] { return rng() % 3 == 0 ? any(rng) : extremes[pick(rng)]; };
+            b = {dim(), dim(), dim()};
+        }
+        const std::int32_t expected = plain_answer(blocks);
+        ASSERT_EQ(solve(blocks), expected) << "round " << round;
+    }
+}

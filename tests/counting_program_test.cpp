@@ -1,5 +1,5 @@
-// counting_out run end to end in a temporary folder: answered inputs, refused inputs, an input
-// file it cannot read, and standard output that cannot be written.
+// counting_out run end to end in a temporary folder: answered inputs and refused inputs; what all
+// programs refuse alike is in shared_refusals_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,22 +65,6 @@ TEST(CountingOut, RefusesBadInputAndKeepsEarlierAnswers) {
         expect_run(run_counting(row.input), row.output,
                    "counting_out: brindaloo.in: " + row.error + "\n", 1, row.label);
     }
-}
-
-TEST(CountingOut, RefusesAnInputFileItCannotRead) {
-    ProgramRun run = run_program(PROGRAM, "brindaloo.in", "", InputKind::missing);
-    EXPECT_EQ(run.err, "counting_out: cannot open brindaloo.in: No such file or directory\n");
-    EXPECT_EQ(run.status, 1);
-    run = run_program(PROGRAM, "brindaloo.in", "", InputKind::folder);
-    EXPECT_EQ(run.err, "counting_out: cannot read brindaloo.in: Is a directory\n");
-    EXPECT_EQ(run.status, 1);
-}
-
-TEST(CountingOut, FailsWhenStandardOutputCannotBeWritten) {
-    const ProgramRun run =
-        run_program(PROGRAM, "brindaloo.in", "8 0", InputKind::file, "/dev/full");
-    EXPECT_EQ(run.err, "counting_out: cannot write standard output: No space left on device\n");
-    EXPECT_EQ(run.status, 1);
 }
 
 }  // namespace

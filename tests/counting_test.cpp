@@ -1,16 +1,18 @@
 // The counting-out solver called directly: known answers, the survivor test against a ring that
-// really removes its elements, and the lane searches against the plain search.
+// really removes its elements, and the lane searches of every path this processor runs, on both
+// lane widths, against the plain search.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "counting_out.h"
-#include "cpu_features.h"
-#include "least_step_avx2.h"
-#include "least_step_portable.h"
+#include "counting_solver.h"
+#include "least_step_kernels.h"
+#include "runnable_paths.h"
 
 namespace {
 
@@ -40,21 +42,25 @@ std::int32_t ring_least_step(int ring_size) {
     return step;
 }
 
-// The lane searches, to check against least_step_plain.
-struct Search {
-    const char* name;
-    std::int32_t (*least)(std::int32_t);
-    bool needs_avx2;
+// One lane search: a path's lanes of one width, and the largest ring they take.
+struct LaneSearch {
+    std::string name;
+    std::int32_t (*least)(std::int32_t ring_size);
+    std::int32_t max_ring;
 };
 
-const Search LANE_SEARCHES[] = {
-    {"least_step_portable", least_step_portable, false},
-    {"least_step_avx2_narrow", least_step_avx2_narrow, true},
-    {"least_step_avx2_wide", least_step_avx2_wide, true},
-};
+// Both lane searches of every path of the table that this processor runs.
+std::vector<LaneSearch> runnable_searches() {
+    std::vector<LaneSearch> searches;
+    for (const LeastStepPath& path : runnable_paths(LEAST_STEP_PATHS, "lane search")) {
+        searches.push_back({std::string(path.name) + " narrow", path.narrow, NARROW_LANE_MAX_RING});
+        searches.push_back({std::string(path.name) + " wide", path.wide, WIDE_LANE_MAX_RING});
+    }
+    return searches;
+}
 
-bool runs_here(const Search& search) {
-    return !search.needs_avx2 || cpu_has_avx2();
+bool takes(const LaneSearch& search, std::int32_t ring_size) {
+    return ring_size >= LANE_MIN_RING && ring_size <= search.max_ring;
 }
 
 struct Known {
@@ -73,6 +79,8 @@ TEST(LeastStep, GivesKnownAnswers) {
         {"7", 7, 3},
         {"8", 8, 11},
         {"12", 12, 16},
+        {"16: the largest ring below the lanes", 16, ring_least_step(16)},
+        {"17: the smallest ring of the lanes", 17, ring_least_step(17)},
         {"20", 20, 34},
         {"35", 35, 75},
         {"134: the largest answer for 2..150", 134, 513},
@@ -80,11 +88,12 @@ TEST(LeastStep, GivesKnownAnswers) {
         {"a negative ring", -7, 2},
         {"the smallest 32-bit value", INT32_MIN_VALUE, 2},
     };
+    const std::vector<LaneSearch> searches = runnable_searches();
     for (const Known& row : rows) {
         EXPECT_EQ(least_step_plain(row.ring_size), row.step) << row.label;
         EXPECT_EQ(least_step(row.ring_size), row.step) << row.label;
-        for (const Search& search : LANE_SEARCHES) {
-            if (!runs_here(search)) continue;
+        for (const LaneSearch& search : searches) {
+            if (!takes(search, row.ring_size)) continue;
             EXPECT_EQ(search.least(row.ring_size), row.step) << row.label << ", " << search.name;
         }
     }
@@ -93,10 +102,6 @@ TEST(LeastStep, GivesKnownAnswers) {
 TEST(LeastStep, FindsNoStepForARingOfOne) {
     EXPECT_EQ(least_step_plain(1), NO_STEP);
     EXPECT_EQ(least_step(1), NO_STEP);
-    for (const Search& search : LANE_SEARCHES) {
-        if (!runs_here(search)) continue;
-        EXPECT_EQ(search.least(1), NO_STEP) << search.name;
-    }
 }
 
 TEST(LeastStep, GivesTheLargestAnswerUpTo150At134) {
@@ -160,30 +165,35 @@ TEST(LeastStep, AgreesWithARealRingOnRandomRings) {
     }
 }
 
-// Every ring from -2 to 1500 and two larger ones. They take each lane search below its smallest
-// ring (17, searched by the plain loop), through rings so small that candidates too large to
-// start in a lane are tested in the plain loop, and through rings too small for the refill of
-// all 32 narrow lanes in one go (below 33).
+// Every ring from -2 to 1500 and two larger ones. They take least_step below the lanes' smallest
+// ring (17, searched by the plain loop), and every lane search from there through rings so small
+// that candidates too large to start in a lane are tested in the plain loop, and through rings
+// too small for the refill of all lanes in one go (below 33 with 32 lanes).
 TEST(LaneSearches, AgreeWithThePlainSearch) {
     std::vector<std::int32_t> rings = {2048, 4999};
     for (std::int32_t ring_size = -2; ring_size <= 1500; ++ring_size) {
         if (ring_size != 1) rings.push_back(ring_size);
     }
+    const std::vector<LaneSearch> searches = runnable_searches();
     for (const std::int32_t ring_size : rings) {
         const std::int32_t expected = least_step_plain(ring_size);
-        for (const Search& search : LANE_SEARCHES) {
-            if (!runs_here(search)) continue;
+        ASSERT_EQ(least_step(ring_size), expected) << "ring " << ring_size << ", least_step";
+        for (const LaneSearch& search : searches) {
+            if (!takes(search, ring_size)) continue;
             ASSERT_EQ(search.least(ring_size), expected)
                 << "ring " << ring_size << ", " << search.name;
         }
     }
 }
 
-// The largest ring of the 16-bit lanes, past which least_step_avx2 takes the 32-bit lanes; the
-// plain search would take too long here.
-TEST(LaneSearches, AgreeAcrossTheLaneWidths) {
-    if (!cpu_has_avx2()) GTEST_SKIP() << "no AVX2 here";
-    EXPECT_EQ(least_step_avx2_narrow(32760), least_step_avx2_wide(32760));
+// The largest ring of the 16-bit lanes, past which least_step takes the 32-bit lanes, on both
+// widths of every path; the plain search would take too long here.
+TEST(LaneSearches, AgreeAtTheNarrowLimit) {
+    const std::int32_t expected = least_step(NARROW_LANE_MAX_RING);
+    EXPECT_NE(expected, NO_STEP);
+    for (const LaneSearch& search : runnable_searches()) {
+        EXPECT_EQ(search.least(NARROW_LANE_MAX_RING), expected) << search.name;
+    }
 }
 
 }  // namespace

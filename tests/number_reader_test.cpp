@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,10 +79,18 @@ TEST(NumberReader, RefusesWhatIsNotANumber) {
         {"two signs", "--1", {}, ReadResult::not_a_number, "--1"},
         {"digits run into a word", "12abc", {12}, ReadResult::not_a_number, "abc"},
         {"a decimal point", "1.5", {1}, ReadResult::not_a_number, ".5"},
-        {"unprintable bytes are masked", "\x01\x7f" "a", {}, ReadResult::not_a_number, "??a"},
+        {"unprintable bytes are masked",
+         "\x01\x7f"
+         "a",
+         {},
+         ReadResult::not_a_number,
+         "??a"},
         {"one past the largest", "2147483648", {}, ReadResult::out_of_range, "2147483648"},
         {"one below the smallest", "-2147483649", {}, ReadResult::out_of_range, "-2147483649"},
-        {"far out of range", "99999999999999999999999", {}, ReadResult::out_of_range,
+        {"far out of range",
+         "99999999999999999999999",
+         {},
+         ReadResult::out_of_range,
          "99999999999999999999999"},
     };
     for (const Refused& row : rows) {
@@ -113,29 +122,84 @@ TEST(NumberReader, ReadsNumbersAcrossBufferRefills) {
     EXPECT_EQ(out.numbers, expected);
 }
 
-TEST(NumberReader, AgreesWithAPlainReadingOfRandomText) {
-    // Runs of white space of every kind, signs, leading zeros, numbers of every length and the odd
-    // stray byte, on both sides of the buffer's refills.
-    std::mt19937 rng(7);
+// Runs of white space of every kind, signs, leading zeros, numbers of every length and, in every
+// other text, a stray byte; length bytes or a little more.
+std::string random_text(std::mt19937& rng, std::size_t length, bool stray) {
     const std::string spaces = " \t\n\r\v\f";
     // Bytes next to the edges of the digit and white space classes, and a few others.
     const std::string others = std::string("-+x./:\x08\x0e\x1f!") + '\0';
+    std::string text;
+    while (text.size() < length) {
+        const std::size_t gap = rng() % 4 == 0 ? rng() % 40 : 1 + rng() % 2;
+        for (std::size_t g = 0; g < gap; ++g) text += spaces[rng() % spaces.size()];
+        if (rng() % 5 == 0) text += "+-"[rng() % 2];
+        if (rng() % 6 == 0) text += std::string(rng() % 12, '0');
+        const int digits = 1 + static_cast<int>(rng() % 10);
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+    }
+    if (stray) text.insert(rng() % text.size(), 1, others[rng() % others.size()]);
+    return text;
+}
+
+TEST(NumberReader, AgreesWithAPlainReadingOfRandomText) {
+    // On both sides of the buffer's refills.
+    std::mt19937 rng(7);
     for (int round = 0; round < 300; ++round) {
-        std::string text;
         const std::size_t length = round < 290 ? 200 : 2 * READ_BUFFER_SIZE;
-        while (text.size() < length) {
-            const std::size_t gap = rng() % 4 == 0 ? rng() % 40 : 1 + rng() % 2;
-            for (std::size_t g = 0; g < gap; ++g) text += spaces[rng() % spaces.size()];
-            if (rng() % 5 == 0) text += "+-"[rng() % 2];
-            if (rng() % 6 == 0) text += std::string(rng() % 12, '0');
-            const int digits = 1 + static_cast<int>(rng() % 10);
-            for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
-        }
-        if (round % 2 == 0) text.insert(rng() % text.size(), 1, others[rng() % others.size()]);
+        const std::string text = random_text(rng, length, round % 2 == 0);
         const Scan expected = scan_numbers(text.data(), text.size());
         const Outcome got = read_all(text);
         ASSERT_EQ(got.numbers, expected.numbers) << "round " << round;
         ASSERT_EQ(got.last, expected.last) << "round " << round;
+    }
+}
+
+TEST(NumberReader, ReadsManyNumbersAtOnceAsOneByOne) {
+    // read_numbers with a random count per call, as the case loops call it, on random text: the
+    // same numbers, and the same end, as the plain reading.
+    std::mt19937 rng(11);
+    std::vector<std::int32_t> values(64);
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t length = round < 295 ? 300 : 2 * READ_BUFFER_SIZE;
+        const std::string text = random_text(rng, length, round % 3 == 0);
+        const Scan expected = scan_numbers(text.data(), text.size());
+        std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+        reader_attach(reader, stream);
+        std::vector<std::int32_t> got;
+        ReadResult result = ReadResult::number;
+        while (result == ReadResult::number) {
+            const std::int32_t count = 1 + static_cast<std::int32_t>(rng() % values.size());
+            const std::int32_t read = read_numbers(reader, values.data(), count, result);
+            ASSERT_TRUE(read == count || result != ReadResult::number) << "round " << round;
+            got.insert(got.end(), values.begin(), values.begin() + read);
+        }
+        std::fclose(stream);
+        ASSERT_EQ(got, expected.numbers) << "round " << round;
+        ASSERT_EQ(result, expected.last) << "round " << round;
+    }
+}
+
+TEST(NumberReader, ClassifiesBytesAlikeOnEveryProcessor) {
+    // The bytes of every value at every place of a window, and random masks: the processor's
+    // own mask instruction, where there is one, and the generic one agree.
+    using namespace number_chunks;
+    for (int value = 0; value < 256; ++value) {
+        for (int at = 0; at < 16; ++at) {
+            char window[16];
+            std::memset(window, 'x', sizeof window);
+            window[at] = static_cast<char>(value);
+            const ByteClasses classes = classify_16(window);
+            const bool digit = value >= '0' && value <= '9';
+            const bool space = value == ' ' || (value >= '\t' && value <= '\r');
+            EXPECT_EQ(classes.digits, digit ? 1u << at : 0u) << value << " at " << at;
+            EXPECT_EQ(classes.spaces, space ? 1u << at : 0u) << value << " at " << at;
+        }
+    }
+    std::mt19937 rng(12);
+    for (int round = 0; round < 1000; ++round) {
+        Bytes16 mask;
+        for (int i = 0; i < 16; ++i) mask[i] = rng() % 2 ? 0xff : 0;
+        ASSERT_EQ(mask_bits(mask), mask_bits_generic(mask)) << "round " << round;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "plain_closure.h"
 
-#include "closure_solver.h"
+#include "closure_limits.h"
 
 namespace {
 

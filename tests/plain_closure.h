@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tower_cases.h"
+#include "tower_block.h"
 
 // The Orientations of a case in the closure solver's order, as three parallel arrays.
 struct PlainOrientations {

@@ -2,8 +2,12 @@
 
 namespace {
 
-bool is_space(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool is_space(std::uint8_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_digit(std::uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "sorted_solver.h"
-#include "tower_cases.h"
 
 // The Placements of blocks, six per Block in the listed order, sorted by std::qsort with
 // compare_placements.

@@ -10,8 +10,23 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace {
+
+// The words of the emulator that runs the programs, if any (see tests/CMakeLists.txt).
+std::vector<std::string> runner_words() {
+    std::vector<std::string> words;
+    const std::string runner = PROGRAM_RUNNER;
+    std::size_t start = 0;
+    while (start < runner.size()) {
+        std::size_t end = runner.find('|', start);
+        if (end == std::string::npos) end = runner.size();
+        words.push_back(runner.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
 
 std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,6 +49,12 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     const std::filesystem::path out_path = folder / "stdout";
     const std::filesystem::path err_path = folder / "stderr";
 
+    std::vector<std::string> words = runner_words();
+    words.push_back(program);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
@@ -45,7 +66,7 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
         dup2(none, 0);
         dup2(out, 1);
         dup2(err, 2);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int wait_status = 0;

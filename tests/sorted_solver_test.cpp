@@ -1,26 +1,34 @@
-// The sorted solver called directly: known answers, the Placement comparison, both versions of
-// each kernel against a plain equivalent, the path for small cases and the whole solver against
-// the plain version.
+// The sorted solver and its kernels called directly: the Placement comparison, every path of the
+// kernels that this processor runs against a plain equivalent (the table fill, the ranking and the
+// small-case solver), and the whole solver against the plain version. Lengths are chosen around
+// the vector widths (4 and 8 lanes) and the blocks of rows of the table fill (12, 24 and 28 rows).
 #include "sorted_solver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "cpu_features.h"
 #include "plain_sorted.h"
-#include "sorted_kernel.h"
-#include "sorted_small.h"
+#include "runnable_paths.h"
+#include "sorted_kernels.h"
 
 namespace {
 
 constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+
+// Outside the part a kernel may write.
+constexpr std::int32_t UNTOUCHED = 0x5a5a5a5a;
+
+std::vector<SortedPath> runnable_paths() {
+    return runnable_paths(SORTED_PATHS, "sorted");
+}
 
 std::int32_t solve(const std::vector<Block>& blocks) {
     return solve_sorted(static_cast<std::int32_t>(blocks.size()), blocks.data());
@@ -44,6 +52,11 @@ std::vector<Block> random_blocks_in(std::mt19937& rng, int count, const Spread& 
     std::vector<Block> blocks(static_cast<std::size_t>(count));
     for (Block& q : blocks) q = {dim(rng), dim(rng), dim(rng)};
     return blocks;
+}
+
+bool untouched_after(const std::vector<std::int32_t>& values, std::size_t from) {
+    return std::all_of(values.begin() + static_cast<std::ptrdiff_t>(from), values.end(),
+                       [](std::int32_t value) { return value == UNTOUCHED; });
 }
 
 TEST(SortedSolver, ReportsNoTowerForACaseWithoutBlocks) {
@@ -71,57 +84,37 @@ TEST(PlacementComparison, GivesTheSignOfTheSecondAMinusTheFirst) {
     }
 }
 
-// One version of the kernels.
-struct KernelPath {
-    const char* name;
-    std::int32_t (*fill)(const std::int32_t*, const std::int32_t*, const std::int32_t*,
-                         std::int32_t, std::int32_t*);
-    void (*rank)(const std::int32_t*, std::int32_t, std::int32_t*);
-};
-
-void PrintTo(const KernelPath& path, std::ostream* out) { *out << path.name; }
-
-constexpr std::int32_t UNTOUCHED = 0x5a5a5a5a;
-
-bool untouched(std::vector<std::int32_t>::const_iterator from,
-               std::vector<std::int32_t>::const_iterator to) {
-    return std::all_of(from, to, [](std::int32_t value) { return value == UNTOUCHED; });
+// Fills the table of list, sorted by descending a, on every path and checks it and the result
+// against the plain double loop, and that nothing after the list's entries was written. The
+// columns are exactly k long, so the sanitizer build catches a read past them.
+void expect_plain_table(const std::vector<Placement>& list, const std::string& label) {
+    const std::size_t k = list.size();
+    std::vector<std::int32_t> a(k), b(k), h(k);
+    for (std::size_t i = 0; i < k; ++i) {
+        a[i] = list[i].a;
+        b[i] = list[i].b;
+        h[i] = list[i].h;
+    }
+    const std::vector<std::int32_t> expected = plain_table(list);
+    const std::int32_t tallest = k == 0 ? MIN : *std::max_element(expected.begin(), expected.end());
+    for (const SortedPath& path : runnable_paths()) {
+        std::vector<std::int32_t> table(k + 8, UNTOUCHED);
+        const std::int32_t got = path.fill_table(a.data(), b.data(), h.data(),
+                                                 static_cast<std::int32_t>(k), table.data());
+        EXPECT_EQ(std::vector<std::int32_t>(table.begin(), table.begin() + k), expected)
+            << label << ", " << path.name;
+        EXPECT_EQ(got, tallest) << label << ", " << path.name;
+        EXPECT_TRUE(untouched_after(table, k)) << label << ", " << path.name;
+    }
 }
 
-class SortedKernelTest : public testing::TestWithParam<KernelPath> {
-protected:
-    void SetUp() override {
-        if (GetParam().fill == fill_table_avx2 && !cpu_has_avx2()) {
-            GTEST_SKIP() << "this processor has no AVX2";
-        }
-    }
-
-    // Fills the table of list, sorted by descending a, and checks it and the result against the
-    // plain double loop, and that nothing after the list's entries was written.
-    void expect_plain_table(const std::vector<Placement>& list, const std::string& label) {
-        const std::size_t k = list.size();
-        std::vector<std::int32_t> a(k), b(k), h(k);
-        for (std::size_t i = 0; i < k; ++i) {
-            a[i] = list[i].a;
-            b[i] = list[i].b;
-            h[i] = list[i].h;
-        }
-        std::vector<std::int32_t> table(k + 8, UNTOUCHED);
-        const std::int32_t tallest = GetParam().fill(a.data(), b.data(), h.data(),
-                                                     static_cast<std::int32_t>(k), table.data());
-        const std::vector<std::int32_t> expected = plain_table(list);
-        EXPECT_EQ(std::vector<std::int32_t>(table.begin(), table.begin() + k), expected) << label;
-        EXPECT_EQ(tallest, *std::max_element(expected.begin(), expected.end())) << label;
-        EXPECT_TRUE(untouched(table.begin() + k, table.end())) << label;
-    }
-};
-
-TEST_P(SortedKernelTest, GivesThePlainTableOnKnownLists) {
+TEST(SortedKernels, TheTableFillGivesThePlainTableOnKnownLists) {
     struct Row {
         const char* label;
         std::vector<Placement> list;
     };
     const Row rows[] = {
+        {"no placements", {}},
         {"one placement", {{5, 5, 7}}},
         {"equal a never stacks", {{2, 4, 1}, {2, 3, 1}}},
         {"equal b never stacks", {{4, 2, 1}, {3, 2, 1}}},
@@ -129,30 +122,77 @@ TEST_P(SortedKernelTest, GivesThePlainTableOnKnownLists) {
         {"a negative entry is never carried", {{4, 4, -7}, {3, 3, 5}}},
         {"sums wrap", {{4, 4, MAX}, {3, 3, 1}}},
         {"extreme sides", {{MAX, MAX, 1}, {0, 0, 2}, {MIN + 1, MIN + 1, 3}, {MIN, MIN, 4}}},
+        {"a pair with equal a under one that fits",
+         {{9, 9, 2}, {9, 8, 3}, {5, 4, 1}, {5, 8, 1}, {4, 3, 6}, {4, 2, 6}}},
+        {"pairs of equal a in a long run of equal a",
+         {{7, 9, 1}, {7, 8, 1}, {7, 7, 1}, {7, 6, 1}, {7, 5, 1}, {7, 4, 1}, {6, 1, 1}}},
     };
     for (const Row& row : rows) expect_plain_table(row.list, row.label);
 }
 
-TEST_P(SortedKernelTest, GivesThePlainTableOnRandomLists) {
-    // Lengths on both sides of the vector width and of the block of rows, and at capacity.
-    const int LENGTHS[] = {1, 2, 7, 8, 9, 16, 17, 23, 24, 25, 31, 47, 48, 49, 100, 1199, 1200};
+// Random lists of length placements sorted by descending a; when paired, each a is listed twice
+// in a row with b and h swapped, as the solver lists a dimension's two Placements.
+std::vector<Placement> random_list(std::mt19937& rng, const Spread& spread, int length,
+                                   bool paired) {
+    std::uniform_int_distribution<std::int32_t> value(spread.low, spread.high);
+    std::vector<Placement> list(static_cast<std::size_t>(length));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i] = {value(rng), value(rng), value(rng)};
+        if (paired && i % 2 == 1) list[i] = {list[i - 1].a, list[i - 1].h, list[i - 1].b};
+    }
+    if (paired) {
+        // Sorting the pairs by their first Placement keeps each pair together.
+        std::vector<std::vector<Placement>> pairs;
+        for (std::size_t i = 0; i < list.size(); i += 2) {
+            pairs.push_back(std::vector<Placement>(
+                list.begin() + static_cast<std::ptrdiff_t>(i),
+                list.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, list.size()))));
+        }
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const auto& p, const auto& q) { return p[0].a > q[0].a; });
+        list.clear();
+        for (const auto& pair : pairs) list.insert(list.end(), pair.begin(), pair.end());
+    } else {
+        std::qsort(list.data(), list.size(), sizeof(Placement), compare_placements);
+    }
+    return list;
+}
+
+TEST(SortedKernels, TheTableFillGivesThePlainTableOnRandomLists) {
+    // Lengths on both sides of the vector widths and of the blocks of rows, and at capacity.
+    const int LENGTHS[] = {1,  2,  3,  4,  5,  7,  8,  9,   11,   12,
+                           13, 16, 17, 23, 24, 25, 28, 29,  36,   37,
+                           47, 48, 49, 56, 57, 72, 73, 100, 1199, MAX_PLACEMENTS};
     std::mt19937 rng(7);
     for (const Spread& spread : SPREADS) {
-        std::uniform_int_distribution<std::int32_t> value(spread.low, spread.high);
-        for (int length : LENGTHS) {
-            std::vector<Placement> list(static_cast<std::size_t>(length));
-            for (Placement& p : list) p = {value(rng), value(rng), value(rng)};
-            std::qsort(list.data(), list.size(), sizeof(Placement), compare_placements);
-            expect_plain_table(list, std::string(spread.label) + ", " + std::to_string(length));
+        for (const bool paired : {false, true}) {
+            for (const int length : LENGTHS) {
+                const std::vector<Placement> list = random_list(rng, spread, length, paired);
+                expect_plain_table(list, std::string(spread.label) +
+                                             (paired ? ", paired, " : ", ") +
+                                             std::to_string(length));
+            }
         }
     }
 }
 
-TEST_P(SortedKernelTest, RanksValuesAsAStableSortOrdersThem) {
+TEST(SortedKernels, TheTableFillGivesThePlainTableOnTheSolversLists) {
+    // The Placements of random Blocks, as the solver lists them, for every count it fills.
+    std::mt19937 rng(11);
+    for (const Spread& spread : SPREADS) {
+        for (const int count : {1, 2, 4, 5, 8, 13, 40, SORTED_MAX_BLOCKS}) {
+            const std::vector<Block> blocks = random_blocks_in(rng, count, spread);
+            expect_plain_table(plain_sorted_list(blocks), std::string(spread.label) + ", " +
+                                                              std::to_string(count) + " blocks");
+        }
+    }
+}
+
+TEST(SortedKernels, TheRankingOrdersValuesAsAStableSortDoes) {
     std::mt19937 rng(9);
     for (const Spread& spread : SPREADS) {
         std::uniform_int_distribution<std::int32_t> value(spread.low, spread.high);
-        for (int n : {0, 1, 2, 7, 8, 9, 16, 17, 30, 31, 32, 33, 100}) {
+        for (const int n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 30, 31, 32, 33, 100}) {
             const std::string label = std::string(spread.label) + ", " + std::to_string(n);
             std::vector<std::int32_t> values(static_cast<std::size_t>(n));
             for (std::int32_t& v : values) v = value(rng);
@@ -164,33 +204,27 @@ TEST_P(SortedKernelTest, RanksValuesAsAStableSortOrdersThem) {
             for (std::size_t r = 0; r < order.size(); ++r) {
                 expected[order[r]] = static_cast<std::int32_t>(r);
             }
-            std::vector<std::int32_t> rank(values.size() + 8, UNTOUCHED);
-            GetParam().rank(values.data(), n, rank.data());
-            EXPECT_EQ(std::vector<std::int32_t>(rank.begin(), rank.begin() + n), expected) << label;
-            EXPECT_TRUE(untouched(rank.begin() + n, rank.end())) << label;
+            for (const SortedPath& path : runnable_paths()) {
+                std::vector<std::int32_t> ranks(values.size() + 8, UNTOUCHED);
+                path.rank(values.data(), n, ranks.data());
+                EXPECT_EQ(std::vector<std::int32_t>(ranks.begin(), ranks.begin() + n), expected)
+                    << label << ", " << path.name;
+                EXPECT_TRUE(untouched_after(ranks, values.size())) << label << ", " << path.name;
+            }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, SortedKernelTest,
-                         testing::Values(KernelPath{"portable", fill_table_portable, rank_portable},
-                                         KernelPath{"avx2", fill_table_avx2, rank_avx2}),
-                         [](const testing::TestParamInfo<KernelPath>& info) {
-                             return std::string(info.param.name);
-                         });
-
-class SortedSmallTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!cpu_has_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+void expect_plain_small_tower(const std::vector<Block>& blocks, const std::string& label) {
+    const std::int32_t expected = plain_sorted_tower(blocks);
+    for (const SortedPath& path : runnable_paths()) {
+        EXPECT_EQ(path.solve_small(static_cast<std::int32_t>(blocks.size()), blocks.data()),
+                  expected)
+            << label << ", " << path.name;
     }
-};
-
-std::int32_t solve_small(const std::vector<Block>& blocks) {
-    return solve_small_avx2(static_cast<std::int32_t>(blocks.size()), blocks.data());
 }
 
-TEST_F(SortedSmallTest, AgreesWithThePlainVersionOnKnownCases) {
+TEST(SortedKernels, TheSmallSolverAgreesWithThePlainVersionOnKnownCases) {
     struct Row {
         const char* label;
         std::vector<Block> blocks;
@@ -199,39 +233,41 @@ TEST_F(SortedSmallTest, AgreesWithThePlainVersionOnKnownCases) {
         {"the largest dimensions", {{MAX, MAX, MAX}}},
         {"the smallest dimensions", {{MIN, MIN, MIN}}},
         {"both extremes in one block", {{MAX, MIN, 0}}},
+        {"one block 1 2 3", {{1, 2, 3}}},
+        {"a cube and a brick", {{5, 5, 5}, {6, 8, 10}}},
         {"sums that wrap", {{MAX, MAX - 1, MAX - 2}, {MAX - 3, MAX - 4, MAX - 5}}},
+        {"three cubes", {{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}},
         {"negative heights", {{5, 6, -7}, {4, 5, -1}, {3, 4, -2}}},
         {"four equal cubes", {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}, {7, 7, 7}}},
         {"ties across blocks", {{3, 5, 3}, {5, 3, 5}, {3, 3, 5}, {5, 5, 3}}},
+        {"one tie among distinct dimensions", {{12, 11, 10}, {9, 8, 7}, {6, 5, 4}, {3, 2, 12}}},
         {"a chain through all 24 placements", {{12, 11, 10}, {9, 8, 7}, {6, 5, 4}, {3, 2, 1}}},
         {"the same blocks listed the other way round",
          {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}, {12, 11, 10}}},
     };
-    for (const Row& row : rows) {
-        EXPECT_EQ(solve_small(row.blocks), plain_sorted_tower(row.blocks)) << row.label;
-    }
+    for (const Row& row : rows) expect_plain_small_tower(row.blocks, row.label);
 }
 
-TEST_F(SortedSmallTest, AgreesWithThePlainVersionOnRandomCases) {
-    // 1 to 4 Blocks give 6 to 24 rows, four to a vector: the last vector half full or full.
+TEST(SortedKernels, TheSmallSolverAgreesWithThePlainVersionOnRandomCases) {
+    // 1 to 4 Blocks give 6 to 24 rows: vectors of 4 or 8 lanes, the last one half full or full.
     std::mt19937 rng(10);
     for (const Spread& spread : SPREADS) {
-        for (int count = 1; count <= SMALL_MAX_BLOCKS; ++count) {
+        for (int count = 1; count <= SORTED_SMALL_MAX_BLOCKS; ++count) {
             for (int round = 0; round < 300; ++round) {
-                const std::vector<Block> blocks = random_blocks_in(rng, count, spread);
-                ASSERT_EQ(solve_small(blocks), plain_sorted_tower(blocks))
-                    << spread.label << ", " << count << " blocks, round " << round;
+                expect_plain_small_tower(random_blocks_in(rng, count, spread),
+                                         std::string(spread.label) + ", " + std::to_string(count) +
+                                             " blocks, round " + std::to_string(round));
             }
         }
     }
 }
 
 TEST(SortedSolver, AgreesWithThePlainVersionOnRandomCases) {
-    // Small and large cases are sorted differently; 10 and 11 Blocks lie on both sides.
-    const int COUNTS[] = {1, 2, 3, 5, 10, 11, 40, 199, SORTED_MAX_BLOCKS};
+    // Up to 4 Blocks are solved in registers, up to 10 ranked by pairs, more by a radix sort.
+    const int COUNTS[] = {1, 2, 3, 4, 5, 10, 11, 40, 199, SORTED_MAX_BLOCKS};
     std::mt19937 rng(8);
     for (const Spread& spread : SPREADS) {
-        for (int count : COUNTS) {
+        for (const int count : COUNTS) {
             const std::vector<Block> blocks = random_blocks_in(rng, count, spread);
             EXPECT_EQ(solve(blocks), plain_sorted_tower(blocks))
                 << spread.label << ", " << count << " blocks";
@@ -240,19 +276,23 @@ TEST(SortedSolver, AgreesWithThePlainVersionOnRandomCases) {
 }
 
 TEST(SortedSolver, AgreesWithThePlainVersionOnExtremeDimensions) {
-    const std::vector<Block> cases[] = {
-        {{MAX, MAX - 1, MAX - 2},
-         {1, 2, MAX},
-         {MIN, 0, -5},
-         {0, 0, 0},
-         {MIN, MIN, MIN},
-         {-1, 2, -3}},
-        {{MAX, MAX, MAX}, {MAX - 1, MAX - 1, MAX - 1}},
-        {{MIN, MAX, 0}},
+    struct Row {
+        const char* label;
+        std::vector<Block> blocks;
     };
-    for (const std::vector<Block>& blocks : cases) {
-        EXPECT_EQ(solve(blocks), plain_sorted_tower(blocks));
-    }
+    const Row rows[] = {
+        {"six blocks of extremes",
+         {{MAX, MAX - 1, MAX - 2},
+          {1, 2, MAX},
+          {MIN, 0, -5},
+          {0, 0, 0},
+          {MIN, MIN, MIN},
+          {-1, 2, -3}}},
+        {"two near-largest cubes", {{MAX, MAX, MAX}, {MAX - 1, MAX - 1, MAX - 1}}},
+        {"one block of extremes", {{MIN, MAX, 0}}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(solve(row.blocks), plain_sorted_tower(row.blocks)) << row.label;
 }
 
 }  // namespace

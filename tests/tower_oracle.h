@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "tower_cases.h"
+#include "tower_block.h"
 
 // The greatest total height over every set of Orientations (each Block turned with each of its
 // edges vertical) that can be stacked with both base sides strictly shrinking upwards.

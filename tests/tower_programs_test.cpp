@@ -1,5 +1,6 @@
-// The tower programs run end to end in a temporary folder: answered inputs, refused inputs, and
-// standard output that cannot be written. Every row runs against each tower program.
+// The tower programs run end to end in a temporary folder: answered inputs and refused inputs.
+// Every row runs against each tower program; what all programs refuse alike is in
+// shared_refusals_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,24 +108,6 @@ TEST_P(TowerProgramTest, RefusesBadInputAndKeepsEarlierReports) {
         expect_run(run_on(GetParam().path, "tolvane.in", row.input), row.output,
                    std::string(GetParam().name) + ": " + row.error, 1, row.label);
     }
-}
-
-TEST_P(TowerProgramTest, RefusesAnInputFileItCannotRead) {
-    const std::string name = GetParam().name;
-    ProgramRun run = run_program(GetParam().path, "tolvane.in", "", InputKind::missing);
-    EXPECT_EQ(run.err, name + ": cannot open tolvane.in: No such file or directory\n");
-    EXPECT_EQ(run.status, 1);
-    run = run_program(GetParam().path, "tolvane.in", "", InputKind::folder);
-    EXPECT_EQ(run.err, name + ": cannot read tolvane.in: Is a directory\n");
-    EXPECT_EQ(run.status, 1);
-}
-
-TEST_P(TowerProgramTest, FailsWhenStandardOutputCannotBeWritten) {
-    const ProgramRun run =
-        run_program(GetParam().path, "tolvane.in", "1 1 2 3 0", InputKind::file, "/dev/full");
-    EXPECT_EQ(run.err, std::string(GetParam().name) +
-                           ": cannot write standard output: No space left on device\n");
-    EXPECT_EQ(run.status, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(, TowerProgramTest, testing::ValuesIn(TOWER_PROGRAMS),

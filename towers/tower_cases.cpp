@@ -11,7 +11,9 @@ std::int32_t dimensions[3 * MAX_CASE_BLOCKS];
 }  // namespace
 
 bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
-                     TowerSolver solve, std::int32_t capacity) {
+                     const void* program) {
+    const TowerSolver solve = static_cast<const TowerProgram*>(program)->solve;
+    std::int32_t capacity = static_cast<const TowerProgram*>(program)->capacity;
     if (capacity > MAX_CASE_BLOCKS) capacity = MAX_CASE_BLOCKS;
     std::int32_t case_number = 0;
     for (;;) {

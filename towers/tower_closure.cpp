@@ -1,12 +1,14 @@
 // tower_closure: the tallest tower of every case in the tower case file, by max-plus closure.
 #include "closure_solver.h"
+#include "tower_cases.h"
 
-namespace {
-
-bool closure_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure) {
-    return run_tower_cases(reader, writer, failure, solve_closure, CLOSURE_MAX_BLOCKS);
+int main(int argc, char** argv) {
+    static constexpr TowerProgram CLOSURE = {solve_closure, CLOSURE_MAX_BLOCKS};
+    static constexpr BatchProgram PROGRAM = {
+        "tower_closure", TOWER_CASE_FILE,
+        "\"Case N: maximum height = H\", the greatest height H of a tower of the blocks of case "
+        "N,\n"
+        "found by a max-plus closure of the graph of which turned block fits on which.\n",
+        run_tower_cases, &CLOSURE};
+    return batch_main(PROGRAM, argc, argv);
 }
-
-}  // namespace
-
-int main() { return batch_main("tower_closure", TOWER_CASE_FILE, closure_cases); }

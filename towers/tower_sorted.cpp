@@ -1,12 +1,14 @@
 // tower_sorted: the tallest tower of every case in the tower case file, by a sorted stacking table.
 #include "sorted_solver.h"
+#include "tower_cases.h"
 
-namespace {
-
-bool sorted_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure) {
-    return run_tower_cases(reader, writer, failure, solve_sorted, SORTED_MAX_BLOCKS);
+int main(int argc, char** argv) {
+    static constexpr TowerProgram SORTED = {solve_sorted, SORTED_MAX_BLOCKS};
+    static constexpr BatchProgram PROGRAM = {
+        "tower_sorted", TOWER_CASE_FILE,
+        "\"Case N: maximum height = H\", the greatest height H of a tower of the blocks of case "
+        "N,\n"
+        "found by a table of the tallest tower on each block placement, sorted by base.\n",
+        run_tower_cases, &SORTED};
+    return batch_main(PROGRAM, argc, argv);
 }
-
-}  // namespace
-
-int main() { return batch_main("tower_sorted", TOWER_CASE_FILE, sorted_cases); }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "counting_cases.h"
-#include "counting_out.h"
+#include "counting_solver.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (n == 1) break;
     }
 
-    const LoopRun run = run_loop(run_counting_cases, data, size);
+    const LoopRun run = run_loop(run_counting_cases, nullptr, data, size);
     require(run.finished == must_finish, "the run ends with the wrong status");
     const std::vector<std::string> lines = lines_of(run.out);
     require(lines.size() == answered, "wrong number of answer lines");

@@ -11,7 +11,7 @@ BatchFailure failure;
 
 }  // namespace
 
-LoopRun run_loop(BatchLoop loop, const std::uint8_t* data, std::size_t size) {
+LoopRun run_loop(BatchLoop loop, const void* context, const std::uint8_t* data, std::size_t size) {
     // fmemopen cannot open an empty buffer; /dev/null reads as one.
     std::FILE* in = size != 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, "r")
                               : std::fopen("/dev/null", "r");
@@ -22,7 +22,7 @@ LoopRun run_loop(BatchLoop loop, const std::uint8_t* data, std::size_t size) {
     reader_attach(reader, in);
     writer_attach(writer, out);
     LoopRun run;
-    run.finished = loop(reader, writer, failure);
+    run.finished = loop(reader, writer, failure, context);
     require(writer_flush(writer), "writing to memory failed");
     std::fclose(in);
     std::fclose(out);

@@ -16,8 +16,9 @@ struct LoopRun {
     std::string out;        // everything it wrote
 };
 
-// Runs loop over the size bytes at data, as the program would over a file holding them.
-LoopRun run_loop(BatchLoop loop, const std::uint8_t* data, std::size_t size);
+// Runs loop with context over the size bytes at data, as the program would over a file holding
+// them.
+LoopRun run_loop(BatchLoop loop, const void* context, const std::uint8_t* data, std::size_t size);
 
 // The lines of text, each without its newline. REQUIRES: text ends with a newline or is empty.
 std::vector<std::string> lines_of(const std::string& text);

@@ -1,24 +1,14 @@
 // Fuzzes both tower solvers side by side: on every case that both define an answer for (within
 // both capacities, positive dimensions, a tower lower than 10^9) they must give the same height.
-#include <cstdlib>
-
 #include "closure_solver.h"
 #include "sorted_solver.h"
 #include "tower_fuzz.h"
 
 namespace {
 
-// Every Block adds at most x + y + z to a tower (at most two of its turns stack), so a total
-// below 10^9 keeps the tower lower than that.
+// Positive dimensions and a tower lower than 10^9, which the closure solver decides exactly.
 bool both_define(std::int32_t count, const Block* blocks) {
-    if (count <= 0) return false;
-    std::int64_t total = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Block& b = blocks[i];
-        if (b.x <= 0 || b.y <= 0 || b.z <= 0) return false;
-        total += std::int64_t{b.x} + b.y + b.z;
-    }
-    return total < 1000000000;
+    return count > 0 && closure_order_is_free(count, blocks);
 }
 
 std::int32_t solve_both(std::int32_t count, const Block* blocks) {

@@ -2,22 +2,8 @@
 
 #include <string>
 
-namespace {
-
-// The solver and capacity of the run under way, for the case loop below.
-TowerSolver solver = nullptr;
-std::int32_t solver_capacity = 0;
-
-bool tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure) {
-    return run_tower_cases(reader, writer, failure, solver, solver_capacity);
-}
-
-}  // namespace
-
 void check_tower_loop(TowerSolver solve, std::int32_t capacity, const std::uint8_t* data,
                       std::size_t size) {
-    solver = solve;
-    solver_capacity = capacity;
     const Scan scan = scan_numbers(data, size);
     // Walk the numbers as the case loop must.
     std::size_t next = 0;
@@ -40,7 +26,8 @@ void check_tower_loop(TowerSolver solve, std::int32_t capacity, const std::uint8
         ++cases;
     }
 
-    const LoopRun run = run_loop(tower_cases, data, size);
+    const TowerProgram program = {solve, capacity};
+    const LoopRun run = run_loop(run_tower_cases, &program, data, size);
     require(run.finished == must_finish, "the run ends with the wrong status");
     const std::vector<std::string> lines = lines_of(run.out);
     require(static_cast<std::int64_t>(lines.size()) == cases, "wrong number of report lines");

@@ -1,0 +1,51 @@
+// The entry point that every batch program shares: open the fixed-name input file, run the case
+// loop, report a failure, check that the answers reached standard output.
+#pragma once
+
+#include <cstddef>
+
+#include "number_reader.h"
+#include "report_writer.h"
+
+constexpr std::size_t FAILURE_MESSAGE_SIZE = 200;
+
+// Why a case loop stopped before its terminating 0.
+struct BatchFailure {
+    int read_error_number = 0;                // nonzero: the input stream failed with this errno
+    char message[FAILURE_MESSAGE_SIZE] = {};  // otherwise: what is wrong with the input, and where
+};
+
+// A case loop: reads cases from the reader until the terminating 0, writes one answer line per
+// case. Returns false, with failure filled in, when the input is refused or cannot be read; every
+// answer of the cases before the fault has been written by then. context is what the program
+// handed batch_main for the loop (which solver to use, say), or nullptr.
+using BatchLoop = bool (*)(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
+                           const void* context);
+
+// Fills failure from a reader whose last read_number returned read_error, or with a formatted
+// message, and returns false (for `return fail(...)` in case loops).
+bool fail_read(const NumberReader& reader, BatchFailure& failure);
+bool fail(BatchFailure& failure, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// A batch program: its name, its fixed input file, its case loop, and a few lines for --help on
+// what it prints.
+struct BatchProgram {
+    const char* name;        // e.g. "tower_closure"
+    const char* input_name;  // the input file in the working directory, e.g. "tolvane.in"
+    const char* answers;     // for --help: what each output line holds, ending in a newline
+    BatchLoop loop;
+    const void* context;  // handed to loop
+};
+
+// The whole of a batch program's main(argc, argv). With the one argument --help or --version it
+// prints the usage or "<name> <version>" on standard output and returns 0. Otherwise it runs the
+// program's loop on its input file with answers on standard output; any other arguments change
+// nothing but a note on standard error saying they are ignored. On any failure it prints one line
+// "<name>: ..." on standard error. Returns the exit status: 0 after the terminating 0 (or an
+// input with no number at all), 1 on any failure.
+int batch_main(const BatchProgram& program, int argc, char** argv);
+
+// Runs loop with context on the file input_name in the working directory with answers on
+// standard output, as batch_main does without arguments.
+int batch_main(const char* program, const char* input_name, BatchLoop loop,
+               const void* context = nullptr);

@@ -1,0 +1,37 @@
+#include "counting_solver.h"
+
+#include "least_step_kernels.h"
+
+namespace {
+
+// Chosen once: every ring takes the same path.
+const LeastStepPath& PATH = first_runnable(LEAST_STEP_PATHS);
+
+// The largest step that is tried.
+constexpr std::int32_t MAX_STEP = 2147483647;
+
+}  // namespace
+
+bool second_is_last(std::int32_t ring_size, std::int32_t step) {
+    if (ring_size == 1) return false;
+    if (ring_size < 1) return true;
+    const std::uint32_t count = static_cast<std::uint32_t>(ring_size) - 1;
+    const std::uint32_t skip = static_cast<std::uint32_t>(step) - 1;
+    return survives_from(count, skip % count, skip);
+}
+
+std::int32_t least_step_plain(std::int32_t ring_size) {
+    if (ring_size == 1) return NO_STEP;
+    for (std::int32_t step = 2;; ++step) {
+        if (second_is_last(ring_size, step)) return step;
+        if (step == MAX_STEP) return NO_STEP;
+    }
+}
+
+std::int32_t least_step(std::int32_t ring_size) {
+    if (ring_size < LANE_MIN_RING || ring_size > WIDE_LANE_MAX_RING) {
+        return least_step_plain(ring_size);
+    }
+    if (ring_size <= NARROW_LANE_MAX_RING) return PATH.narrow(ring_size);
+    return PATH.wide(ring_size);
+}

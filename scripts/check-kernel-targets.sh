@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks x86-64 binaries for code built for an instruction set outside the functions built for
+# it: AVX instructions (VEX-encoded, "v..." in objdump's listing) only in functions of the avx2
+# kernel target (namespace avx2::), SSSE3/SSE4 instructions only there or in sse4_1::. Code of
+# one target linked into another (a helper or template compiled with -mavx2 taken by the linker
+# for baseline code) would run on processors that lack the instructions.
+#   check-kernel-targets.sh BINARY...      exit 0 when every binary passes
+set -euo pipefail
+status=0
+for binary in "$@"; do
+    objdump -d -C --no-show-raw-insn "$binary" | awk -v binary="$binary" '
+        # Instructions that SSE2, the x86-64 baseline, lacks (SSSE3, SSE4.1, SSE4.2), in their
+        # legacy (non-VEX) encoding.
+        BEGIN {
+            n = split("pshufb pabsb pabsw pabsd palignr phaddw phaddd phaddsw phsubw phsubd " \
+                      "phsubsw pmaddubsw pmulhrsw psignb psignw psignd pmaxsb pmaxsd pmaxud " \
+                      "pmaxuw pminsb pminsd pminud pminuw pblendvb pblendw blendps blendpd " \
+                      "blendvps blendvpd pextrb pextrd pextrq pinsrb pinsrd pinsrq extractps " \
+                      "insertps ptest pmulld pmuldq pcmpeqq pcmpgtq packusdw roundps roundpd " \
+                      "roundss roundsd dpps dppd mpsadbw phminposuw movntdqa pmovsxbw pmovsxbd " \
+                      "pmovsxbq pmovsxwd pmovsxwq pmovsxdq pmovzxbw pmovzxbd pmovzxbq pmovzxwd " \
+                      "pmovzxwq pmovzxdq pcmpestri pcmpestrm pcmpistri pcmpistrm", list, " ")
+            for (i = 1; i <= n; ++i) sse4[list[i]] = 1
+            bad = 0
+        }
+        # A function: its demangled name, which may start with a return type ("void avx2::f<3>(...)").
+        /^[0-9a-f]+ <.*>:$/ {
+            name = $0
+            sub(/^[0-9a-f]+ </, "", name)
+            sub(/>:$/, "", name)
+            scope = name
+            sub(/^decltype\(auto\) /, "", scope)
+            sub(/\(.*/, "", scope)
+            sub(/.* /, "", scope)
+            next
+        }
+        /^ +[0-9a-f]+:\t/ {
+            split($0, fields, "\t")
+            op = fields[2]
+            sub(/ .*/, "", op)
+            if (op ~ /^v/ && op != "verr" && op != "verw") {
+                if (scope !~ /^avx2::/ && !(name in reported)) {
+                    reported[name] = 1
+                    printf "%s: %s holds AVX instructions (%s)\n", binary, name, op
+                    bad = 1
+                }
+            } else if (op in sse4) {
+                if (scope !~ /^(avx2|sse4_1)::/ && !(name in reported)) {
+                    reported[name] = 1
+                    printf "%s: %s holds SSE4 instructions (%s)\n", binary, name, op
+                    bad = 1
+                }
+            }
+        }
+        END { exit bad }' || status=1
+done
+exit "$status"

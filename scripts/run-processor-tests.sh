@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Builds and tests the programs as other processors run them, under qemu-user: cross builds for
+# aarch64 and big-endian s390x (Debian's cross compilers), and the x86-64 build on an emulated
+# processor without AVX2 (Nehalem). Each build runs the whole test suite through the emulator,
+# and its programs must print the same bytes, messages and status as the native build's on the
+# sample inputs (tests/sample_inputs.cpp); so must the native programs on a processor without
+# SSE4.1 (Core 2). Needs the native release build (scripts/run-tests.sh makes it first).
+#   run-processor-tests.sh [aarch64|s390x|nehalem|core2...]     (default: all four)
+# Ends with the line "N passed, N failed" (ctest's tests and the sample comparisons).
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="$(nproc)"
+native="$root/build/release"
+processors=("$@")
+[ "${#processors[@]}" -gt 0 ] || processors=(aarch64 s390x nehalem core2)
+
+samples="$(mktemp -d)"
+trap 'rm -rf "$samples"' EXIT
+"$native/tests/write_sample_inputs" "$samples" || exit 1
+
+# run_sample PROGRAM INPUT_NAME SAMPLE RUNNER...: prints the program's output, messages and status
+# when run on SAMPLE under the fixed INPUT_NAME.
+run_sample() {
+    local program="$1" input_name="$2" sample="$3" work status
+    shift 3
+    work="$(mktemp -d)"
+    cp "$sample" "$work/$input_name"
+    status=0
+    (cd "$work" && "$@" "$program" >stdout 2>stderr) || status=$?
+    cat "$work/stdout" "$work/stderr"
+    echo "status $status"
+    rm -rf "$work"
+}
+
+passed=0
+failed=0
+
+# compare BIN_DIR RUNNER...: every program of BIN_DIR against the native one on every sample.
+compare() {
+    local bin="$1" pair program input_name sample
+    shift
+    for pair in towers/tower_closure:tolvane.in towers/tower_sorted:tolvane.in \
+                counting/counting_out:brindaloo.in; do
+        program="${pair%%:*}"
+        input_name="${pair##*:}"
+        for sample in "$samples"/*.in; do
+            case "$input_name:$(basename "$sample")" in
+                tolvane.in:towers_*|brindaloo.in:rings*) ;;
+                *) continue ;;
+            esac
+            if cmp -s <(run_sample "$native/$program" "$input_name" "$sample") \
+                      <(run_sample "$bin/$program" "$input_name" "$sample" "$@"); then
+                passed=$((passed + 1))
+            else
+                echo "$(basename "$program") differs from the native build on $(basename "$sample")"
+                failed=$((failed + 1))
+            fi
+        done
+    done
+}
+
+# test_build BUILD: runs its tests through the emulator and adds ctest's counts.
+test_build() {
+    local log line f t
+    log="$(mktemp)"
+    ctest --test-dir "$1" --parallel "$jobs" --output-on-failure 2>&1 | tee "$log"
+    line="$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1)"
+    rm -f "$log"
+    if [ -z "$line" ]; then
+        failed=$((failed + 1))
+        return
+    fi
+    f="$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/')"
+    t="$(echo "$line" | sed -E 's/.*failed out of ([0-9]+).*/\1/')"
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+}
+
+for processor in "${processors[@]}"; do
+    case "$processor" in
+        aarch64|s390x) toolchain="$root/cmake/toolchains/$processor-linux-gnu.cmake"
+                       runner=(qemu-"$processor" -L /usr/"$processor"-linux-gnu) ;;
+        nehalem) toolchain="$root/cmake/toolchains/x86_64-nehalem.cmake"
+                 runner=(qemu-x86_64 -cpu Nehalem) ;;
+        core2) echo "== native programs on a processor without SSE4.1 (qemu-x86_64 -cpu core2duo)"
+               compare "$native" qemu-x86_64 -cpu core2duo
+               continue ;;
+        *) echo "unknown processor: $processor" >&2; exit 2 ;;
+    esac
+    build="$root/build/$processor"
+    echo "== $processor build (under ${runner[*]})"
+    if ! cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+            -DCMAKE_BUILD_TYPE=Release >/dev/null ||
+        ! cmake --build "$build" --parallel "$jobs"; then
+        echo "$processor: the build failed"
+        failed=$((failed + 1))
+        continue
+    fi
+    test_build "$build"
+    compare "$build" "${runner[@]}"
+done
+echo "processors: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,68 @@
+// The closure solver's kernels: filling a case's fit graph into the corner of the weight matrix
+// and closing that corner. Each kernel source is built once per kernel target, and the table
+// CLOSURE_PATHS holds one path per target; the plain closure, for the cases the fast orders are
+// not proven for, is built once.
+//
+// A corner of side n is the n x n entries at the top left of a matrix m with row stride
+// MAX_NODES. The fit graph of k Orientations lo[i] <= hi[i] with height[i], a top terminal
+// s = k and a ground terminal t = k + 1 has these entries: (u, v) of two Orientations is height[u]
+// if lo[u] < lo[v] and hi[u] < hi[v], else NO_EDGE; (u, s) = NO_EDGE, (s, u) = 0,
+// (u, t) = height[u], (t, u) = NO_EDGE, (s, t) = (t, s) = NO_EDGE. The self-entries (s, s) and
+// (t, t) keep the values they have.
+//
+// The closure of a corner is what the plain loop leaves in it: for mid, then row r, then column
+// q, each from 0 to n - 1, m[r][q] = max(m[r][q], m[r][mid] + m[mid][q]), the sum wrapping modulo
+// 2^32 and m[r][mid] read anew for every q. The fast paths relax in other orders (closure_tiled.h
+// and closure_small.cpp say which); they leave the same corner whenever it holds a graph without
+// a positive cycle, with entries of at least -10^9 and greatest walk weights below 10^9, as the
+// fit graph of positive dimensions and a tower lower than 10^9 is. On other corners they still
+// run without undefined behaviour, but may leave another matrix.
+//
+// Every kernel touches nothing outside the corner it is given.
+#pragma once
+
+#include <cstdint>
+
+#include "closure_limits.h"
+#include "kernel_targets.h"
+
+#define DECLARE_CLOSURE_KERNELS(target, feature)                                         \
+    namespace target {                                                                   \
+    void fill_fit_graph(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi, \
+                        const std::int32_t* height, std::int32_t k);                     \
+    void close_tiled(std::int32_t* m, std::int32_t n);                                   \
+    void close_small(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,    \
+                     const std::int32_t* height, std::int32_t k);                        \
+    }
+FOR_EACH_KERNEL_TARGET(DECLARE_CLOSURE_KERNELS)
+#undef DECLARE_CLOSURE_KERNELS
+
+// One target's closure kernels.
+struct ClosurePath {
+    const char* name;     // the kernel target, e.g. "avx2"
+    const char* feature;  // the processor feature it needs ("" for the baseline)
+
+    // Fills the corner of side k + 2 with the fit graph of the k Orientations.
+    // REQUIRES: 1 <= k <= MAX_NODES - 2; lo, hi and height hold k entries each and lie outside m.
+    void (*fill_fit_graph)(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
+                           const std::int32_t* height, std::int32_t k);
+
+    // Closes the corner of side n in the tiled order of closure_tiled.h.
+    // REQUIRES: 0 <= n <= MAX_NODES.
+    void (*close_tiled)(std::int32_t* m, std::int32_t n);
+
+    // Fills the corner of side k + 2 with the fit graph of the k Orientations and closes it,
+    // all in vector registers, storing each entry once. The self-entries (s, s) and (t, t) enter
+    // the closure with the values they have.
+    // REQUIRES: k = 3 * count for 1 <= count <= CLOSURE_SMALL_MAX_BLOCKS; lo, hi and height hold
+    // k entries each and lie outside m.
+    void (*close_small)(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
+                        const std::int32_t* height, std::int32_t k);
+};
+
+// Every path this build holds, best first (see first_runnable).
+extern const ClosurePath CLOSURE_PATHS[KERNEL_TARGET_COUNT];
+
+// Closes the corner of side n by the plain loop itself, for any entries. Built once: its result
+// does not depend on the processor. REQUIRES: 0 <= n <= MAX_NODES.
+void close_plain(std::int32_t* m, std::int32_t n);

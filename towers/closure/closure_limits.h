@@ -1,0 +1,19 @@
+// The closure solver's sizes and weights, shared by the solver and its kernels.
+#pragma once
+
+#include <cstdint>
+
+#include "tower_block.h"
+
+// The side of the weight matrix (its row stride) and the length of each Orientation array.
+inline constexpr std::int32_t MAX_NODES = 1000;
+// The weight that stands for "no path".
+inline constexpr std::int32_t NO_EDGE = -1000000000;
+// The most Blocks whose 3 Orientations and 2 terminals fit in MAX_NODES nodes.
+inline constexpr std::int32_t CLOSURE_MAX_BLOCKS = (MAX_NODES - 2) / 3;
+// Up to this many Blocks a case is built and closed in vector registers (close_small): its corner
+// of at most 14 nodes costs less to close there than to move through the matrix tile by tile.
+inline constexpr std::int32_t CLOSURE_SMALL_MAX_BLOCKS = 4;
+
+static_assert(CLOSURE_MAX_BLOCKS <= MAX_CASE_BLOCKS);
+static_assert(NO_EDGE == NO_TOWER, "both tower programs report a case without blocks alike");

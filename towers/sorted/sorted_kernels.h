@@ -1,0 +1,55 @@
+// The sorted solver's kernels: the stacking-table fill, the ranking of a small case's dimensions
+// and the whole solve of a case of a few Blocks in vector registers. Each kernel source is built
+// once per kernel target, and the table SORTED_PATHS holds one path per target; every path gives
+// the same results for every input.
+//
+// The stacking table of k Placements (a, b, h), sorted by descending a: entry i is h[i] plus the
+// largest of 0 and every entry j with j < i, a[j] > a[i] and b[j] > b[i], the sum wrapping modulo
+// 2^32. The entries do not depend on the order among Placements with equal a: none of them rests
+// on another.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel_targets.h"
+#include "sorted_limits.h"
+
+#define DECLARE_SORTED_KERNELS(target, feature)                                                  \
+    namespace target {                                                                           \
+    std::int32_t fill_table(const std::int32_t* a, const std::int32_t* b, const std::int32_t* h, \
+                            std::int32_t k, std::int32_t* table);                                \
+    void rank(const std::int32_t* values, std::int32_t n, std::int32_t* ranks);                  \
+    std::int32_t solve_small(std::int32_t count, const Block* blocks);                           \
+    }
+FOR_EACH_KERNEL_TARGET(DECLARE_SORTED_KERNELS)
+#undef DECLARE_SORTED_KERNELS
+
+// One target's sorted kernels.
+struct SortedPath {
+    const char* name;     // the kernel target, e.g. "avx2"
+    const char* feature;  // the processor feature it needs ("" for the baseline)
+
+    // Fills table[0..k-1] with the stacking table of the k Placements given as the columns a, b
+    // and h. Returns the largest entry (the smallest 32-bit value when k is 0). Reads the columns
+    // and writes the table only at 0..k-1. REQUIRES: 0 <= k; a[0..k-1] non-increasing; table
+    // overlaps no column.
+    std::int32_t (*fill_table)(const std::int32_t* a, const std::int32_t* b, const std::int32_t* h,
+                               std::int32_t k, std::int32_t* table);
+
+    // Fills ranks[i] for each of the n values with the number of values that come before value i
+    // in descending order, ties kept in the order given: the values larger than it and the values
+    // equal to it that precede it. The ranks are thus 0 to n - 1, each once. Costs n * n
+    // comparisons, so it suits small n. Writes ranks only at 0..n-1. REQUIRES: 0 <= n; ranks
+    // overlaps no value.
+    void (*rank)(const std::int32_t* values, std::int32_t n, std::int32_t* ranks);
+
+    // Returns the largest entry of the stacking table of the 6 * count Placements of the Blocks
+    // sorted by descending a: Block (x, y, z) gives (a, b, h) = (x, y, z), (x, z, y), (y, x, z),
+    // (y, z, x), (z, x, y) and (z, y, x). That is the sorted solver's answer for every input.
+    // Touches no memory but the Blocks and its own stack.
+    // REQUIRES: 1 <= count <= SORTED_SMALL_MAX_BLOCKS.
+    std::int32_t (*solve_small)(std::int32_t count, const Block* blocks);
+};
+
+// Every path this build holds, best first (see first_runnable).
+extern const SortedPath SORTED_PATHS[KERNEL_TARGET_COUNT];

@@ -1,0 +1,17 @@
+// The sorted solver's sizes, shared by the solver and its kernels.
+#pragma once
+
+#include <cstdint>
+
+#include "tower_block.h"
+
+// The length of the Placement list and of the stacking table.
+inline constexpr std::int32_t MAX_PLACEMENTS = 1200;
+// The most Blocks whose 6 Placements each fit in MAX_PLACEMENTS.
+inline constexpr std::int32_t SORTED_MAX_BLOCKS = MAX_PLACEMENTS / 6;
+// Up to this many Blocks a case is sorted and tabled in vector registers (solve_small): the table
+// of its at most 24 Placements fits there, and the general path's sort and passes over memory
+// would cost more than the table itself.
+inline constexpr std::int32_t SORTED_SMALL_MAX_BLOCKS = 4;
+
+static_assert(SORTED_MAX_BLOCKS <= MAX_CASE_BLOCKS);

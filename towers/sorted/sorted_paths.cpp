@@ -1,0 +1,7 @@
+// The sorted kernels' table of paths: one per kernel target, in the build's order.
+#include "sorted_kernels.h"
+
+#define SORTED_PATH(target, feature) \
+    {#target, feature, target::fill_table, target::rank, target::solve_small},
+const SortedPath SORTED_PATHS[KERNEL_TARGET_COUNT] = {FOR_EACH_KERNEL_TARGET(SORTED_PATH)};
+#undef SORTED_PATH

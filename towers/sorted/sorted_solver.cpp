@@ -1,0 +1,106 @@
+#include "sorted_solver.h"
+
+#include <cstring>
+#include <utility>
+
+#include "sorted_kernels.h"
+
+namespace {
+
+// Every dimension of a Block is the a of exactly two of its Placements, listed one after the
+// other, so sorting the dimensions sorts the Placements: dimension i (x, y, z of Block 0, then of
+// Block 1, ...) becomes Placements 2r and 2r + 1 of the sorted list when r dimensions come before
+// it. Ties keep the order of the dimensions, so the list is that of a stable sort of all
+// Placements as listed.
+constexpr std::int32_t MAX_DIMENSIONS = MAX_PLACEMENTS / 2;
+std::int32_t dimensions[MAX_DIMENSIONS];
+
+// The Placement list, sorted by descending a, held as one column per field for the table fill.
+alignas(32) std::int32_t list_a[MAX_PLACEMENTS];
+alignas(32) std::int32_t list_b[MAX_PLACEMENTS];
+alignas(32) std::int32_t list_h[MAX_PLACEMENTS];
+// Entry i: the greatest height of a tower whose top block is sorted Placement i.
+alignas(32) std::int32_t table[MAX_PLACEMENTS];
+
+// Radix sort keys: the dimension, in descending order, in the upper half; its index in the lower.
+std::uint64_t keys[MAX_DIMENSIONS];
+std::uint64_t spare_keys[MAX_DIMENSIONS];
+constexpr std::int32_t DIGITS = 4;  // bytes of the upper half
+std::uint32_t digit_counts[DIGITS][256];
+
+// The place of each dimension in the sorted order.
+std::int32_t ranks[MAX_DIMENSIONS];
+// Up to this many dimensions, ranking by comparing all pairs, with no branch on the data, beats
+// the radix sort's passes over its counts.
+constexpr std::int32_t RANK_BY_PAIRS_MAX = 32;
+
+// Chosen once: every case takes the same path.
+const SortedPath& PATH = first_runnable(SORTED_PATHS);
+
+// Writes the two Placements whose a is a dimension of a Block as Placements 2r and 2r + 1 of the
+// sorted list; first and second are the Block's other two dimensions in the Block's order.
+void place(std::int32_t r, std::int32_t a, std::int32_t first, std::int32_t second) {
+    list_a[2 * r] = a;
+    list_b[2 * r] = first;
+    list_h[2 * r] = second;
+    list_a[2 * r + 1] = a;
+    list_b[2 * r + 1] = second;
+    list_h[2 * r + 1] = first;
+}
+
+// Block (x, y, z) lists (x, y, z), (x, z, y), (y, x, z), (y, z, x), (z, x, y), (z, y, x).
+void place_block(const std::int32_t* rank, const std::int32_t* dims) {
+    place(rank[0], dims[0], dims[1], dims[2]);
+    place(rank[1], dims[1], dims[0], dims[2]);
+    place(rank[2], dims[2], dims[0], dims[1]);
+}
+
+// Ranks the n dimensions by a radix sort of their keys, one byte per pass from the lowest; a pass
+// is skipped when every key has the same byte there. Radix sorts are stable.
+void rank_by_radix_sort(std::int32_t n) {
+    std::memset(digit_counts, 0, sizeof digit_counts);
+    for (std::int32_t i = 0; i < n; ++i) {
+        // Flipping the lower 31 bits turns signed ascending order into unsigned descending.
+        const std::uint32_t upper = static_cast<std::uint32_t>(dimensions[i]) ^ 0x7fffffffu;
+        keys[i] = std::uint64_t{upper} << 32 | static_cast<std::uint32_t>(i);
+        for (std::int32_t d = 0; d < DIGITS; ++d) ++digit_counts[d][(upper >> (8 * d)) & 0xff];
+    }
+    std::uint64_t* from = keys;
+    std::uint64_t* to = spare_keys;
+    for (std::int32_t d = 0; d < DIGITS; ++d) {
+        const std::int32_t shift = 32 + 8 * d;
+        std::uint32_t* next = digit_counts[d];  // becomes the next free place for each byte
+        if (next[(from[0] >> shift) & 0xff] == static_cast<std::uint32_t>(n)) continue;
+        std::uint32_t offset = 0;
+        for (std::uint32_t& count : digit_counts[d]) offset += std::exchange(count, offset);
+        for (std::int32_t i = 0; i < n; ++i) to[next[(from[i] >> shift) & 0xff]++] = from[i];
+        std::swap(from, to);
+    }
+    for (std::int32_t r = 0; r < n; ++r) ranks[static_cast<std::uint32_t>(from[r])] = r;
+}
+
+}  // namespace
+
+int compare_placements(const void* first, const void* second) {
+    const std::int32_t a1 = static_cast<const Placement*>(first)->a;
+    const std::int32_t a2 = static_cast<const Placement*>(second)->a;
+    return (a2 > a1) - (a2 < a1);
+}
+
+std::int32_t solve_sorted(std::int32_t count, const Block* blocks) {
+    if (count <= 0) return NO_TOWER;
+    if (count <= SORTED_SMALL_MAX_BLOCKS) return PATH.solve_small(count, blocks);
+    const std::int32_t n = 3 * count;
+    for (std::int32_t i = 0; i < count; ++i) {
+        dimensions[3 * i] = blocks[i].x;
+        dimensions[3 * i + 1] = blocks[i].y;
+        dimensions[3 * i + 2] = blocks[i].z;
+    }
+    if (n > RANK_BY_PAIRS_MAX) {
+        rank_by_radix_sort(n);
+    } else {
+        PATH.rank(dimensions, n, ranks);
+    }
+    for (std::int32_t i = 0; i < n; i += 3) place_block(ranks + i, dimensions + i);
+    return PATH.fill_table(list_a, list_b, list_h, 2 * n, table);
+}
