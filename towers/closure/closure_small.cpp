@@ -41,24 +41,30 @@ struct FitGraph {
     std::int32_t self_ground;
 };
 
-// Columns [V, V + 4) of the fit graph of a corner of side N as the fit test reads them: an
-// Orientation's column holds its sides; the terminals' columns hold the smallest value, on which
-// no Orientation fits, and are marked in top (column k) and ground (column k + 1).
+// Columns [V, V + 4) of the fit graph of a corner of side N as the fit test reads them, in both
+// halves of a pair: an Orientation's column holds its sides; the terminals' columns hold the
+// smallest value, on which no Orientation fits, and are marked in top (column k) and ground
+// (column k + 1).
 struct ColumnSlice {
-    Slice lo;
-    Slice hi;
-    Slice top;
-    Slice ground;
+    Pair lo;
+    Pair hi;
+    Pair top;
+    Pair ground;
 };
+
+// The 4 lanes of slice in both halves of a pair.
+Pair both_halves(Slice slice) {
+    return __builtin_shufflevector(slice, slice, 0, 1, 2, 3, 0, 1, 2, 3);
+}
 
 // Reads lo and hi only below k: the slice that holds the terminals' columns is put together lane
 // by lane, the others are loaded whole.
 template <std::int32_t N, std::int32_t V>
 ColumnSlice column_slice(const FitGraph& g) {
     constexpr std::int32_t k = N - 2;
-    const Slice column = simd::splat<Slice>(V) + simd::iota<Slice>();
     if constexpr (V + SLICE <= k) {
-        return {simd::load<Slice>(g.lo + V), simd::load<Slice>(g.hi + V), Slice{}, Slice{}};
+        return {both_halves(simd::load<Slice>(g.lo + V)), both_halves(simd::load<Slice>(g.hi + V)),
+                Pair{}, Pair{}};
     } else {
         const auto side = [](const std::int32_t* sides) {
             return [&]<std::int32_t... I>(std::integer_sequence<std::int32_t, I...>) {
@@ -66,21 +72,35 @@ ColumnSlice column_slice(const FitGraph& g) {
             }
             (std::make_integer_sequence<std::int32_t, SLICE>{});
         };
-        return {side(g.lo), side(g.hi), column == k, column == k + 1};
+        const Pair column = both_halves(simd::splat<Slice>(V) + simd::iota<Slice>());
+        return {both_halves(side(g.lo)), both_halves(side(g.hi)), column == k, column == k + 1};
     }
 }
 
-// Row r of the fit graph of a corner of side N in the columns of slice (see closure_kernels.h).
-template <std::int32_t N>
-Slice graph_slice(const FitGraph& g, const ColumnSlice& slice, std::int32_t r) {
+// first in the low half, second in the high half.
+Pair halves(std::int32_t first, std::int32_t second) {
+    return Pair{first, first, first, first, second, second, second, second};
+}
+
+// Rows R and R + 1 of the fit graph of a corner of side N, one per half, in the columns of slice
+// (see closure_kernels.h); R + 1 = N stands for row R again.
+template <std::int32_t N, std::int32_t R>
+Pair graph_pair(const FitGraph& g, const ColumnSlice& slice) {
     constexpr std::int32_t k = N - 2;
-    const Slice no_edge = simd::splat<Slice>(NO_EDGE);
-    if (r < k) {
-        const Slice fits = (slice.lo > g.lo[r]) & (slice.hi > g.hi[r]);
-        return (fits | slice.ground) ? simd::splat<Slice>(g.height[r]) : no_edge;
-    }
-    if (r == k) return slice.top ? simd::splat<Slice>(g.self_top) : slice.ground & no_edge;
-    return slice.ground ? simd::splat<Slice>(g.self_ground) : no_edge;
+    constexpr std::int32_t R2 = R + 1 < N ? R + 1 : R;
+    const Pair no_edge = simd::splat<Pair>(NO_EDGE);
+    // The rows of Orientations, from their sides and heights (terminals' rows here are replaced
+    // below).
+    const auto side = [](const std::int32_t* of, std::int32_t r) { return r < k ? of[r] : 0; };
+    const Pair fits = (slice.lo > halves(side(g.lo, R), side(g.lo, R2))) &
+                      (slice.hi > halves(side(g.hi, R), side(g.hi, R2)));
+    Pair rows = (fits | slice.ground) ? halves(side(g.height, R), side(g.height, R2)) : no_edge;
+    // The top terminal's row: 0 to every Orientation, its self-entry, NO_EDGE to the ground.
+    const Pair top_row = slice.top ? simd::splat<Pair>(g.self_top) : slice.ground & no_edge;
+    // The ground terminal's row: NO_EDGE everywhere but its self-entry.
+    const Pair ground_row = slice.ground ? simd::splat<Pair>(g.self_ground) : no_edge;
+    const auto row_of = [&](std::int32_t r) { return r < k ? rows : r == k ? top_row : ground_row; };
+    return __builtin_shufflevector(row_of(R), row_of(R2), 0, 1, 2, 3, 12, 13, 14, 15);
 }
 
 template <std::int32_t N>
@@ -109,11 +129,7 @@ void build(SmallCorner<N>& c, const FitGraph& g) {
     simd::for_each_constant<0, SmallCorner<N>::SLICES>([&](auto i) {
         const ColumnSlice slice = column_slice<N, slice_offset(i.value, N)>(g);
         simd::for_each_constant<0, SmallCorner<N>::PAIRS>([&](auto p) {
-            constexpr std::int32_t P = p.value;
-            c.pair[P][i.value] =
-                __builtin_shufflevector(graph_slice<N>(g, slice, 2 * P),
-                                        graph_slice<N>(g, slice, 2 * P + 1 < N ? 2 * P + 1 : N - 1),
-                                        0, 1, 2, 3, 4, 5, 6, 7);
+            c.pair[p.value][i.value] = graph_pair<N, 2 * p.value>(g, slice);
         });
     });
 }

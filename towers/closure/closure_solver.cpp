@@ -52,16 +52,19 @@ std::int64_t tallest_tower(std::int32_t k) {
 // Orientations only the one with base a x b can rest on another, the one with base b x c, and only
 // when all three sides differ. Only when that bound reaches the limit is the tallest tower itself
 // found.
-bool expand(std::int32_t count, const Block* blocks) {
+inline bool expand(std::int32_t count, const Block* blocks) {
     std::int64_t bound = 0;
     std::int32_t smallest = 1;
     for (std::int32_t i = 0; i < count; ++i) {
-        const Block& b = blocks[i];
+        // A copy: the stores below might otherwise be taken to change the Block.
+        const Block b = blocks[i];
         add_orientation(3 * i, b.x, b.y, b.z);
         add_orientation(3 * i + 1, b.x, b.z, b.y);
         add_orientation(3 * i + 2, b.y, b.z, b.x);
-        const std::int32_t low = lo[3 * i] < b.z ? lo[3 * i] : b.z;
-        const std::int32_t high = hi[3 * i] > b.z ? hi[3 * i] : b.z;
+        const std::int32_t low_xy = b.x < b.y ? b.x : b.y;
+        const std::int32_t high_xy = b.x < b.y ? b.y : b.x;
+        const std::int32_t low = low_xy < b.z ? low_xy : b.z;
+        const std::int32_t high = high_xy > b.z ? high_xy : b.z;
         smallest = low < smallest ? low : smallest;
         bound += std::int64_t{low} + high;
     }
