@@ -30,6 +30,7 @@ for binary in "$@"; do
             sub(/>:$/, "", name)
             scope = name
             sub(/^decltype\(auto\) /, "", scope)
+            gsub(/__vector\([0-9]+\)/, "", scope)
             sub(/\(.*/, "", scope)
             sub(/.* /, "", scope)
             next

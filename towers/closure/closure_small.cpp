@@ -192,6 +192,15 @@ void close_small_corner(std::int32_t* m, const std::int32_t* lo, const std::int3
 
 void close_small(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
                  const std::int32_t* height, std::int32_t k) {
+    // With vectors of 4 lanes a corner takes twice as many registers as there are (11 rows by 3
+    // slices for 3 Blocks), and the spills cost more than the tiled path's moves through memory:
+    // there small corners are closed tile by tile like the others (the benchmark's many tiny cases
+    // took half the time that way with SSE4.1).
+    if constexpr (simd::VECTOR_BYTES < 32) {
+        fill_fit_graph(m, lo, hi, height, k);
+        close_tiled(m, k + 2);
+        return;
+    }
     simd::with_constant<1, CLOSURE_SMALL_MAX_BLOCKS>(k / 3, [&](auto blocks) {
         close_small_corner<decltype(blocks)::value>(m, lo, hi, height);
     });
