@@ -38,7 +38,7 @@ bool read_file(const char* path, Reading& reading) {
     std::FILE* in = std::fopen(path, "r");
     if (in == nullptr) return false;
     const double start = now_seconds();
-    reader_attach(reader, in);
+    reader_attach(reader, fileno(in));
     reading.numbers = 0;
     reading.checksum = 0;
     bool ended = false;

@@ -28,34 +28,36 @@ bool fail(BatchFailure& f, const char* format, ...) {
     return false;
 }
 
-int batch_main(const char* program, const char* input_name, BatchLoop loop, const void* context) {
-    std::FILE* input = std::fopen(input_name, "r");
+namespace {
+
+// Runs the program's loop on its input file, with answers on standard output; prints the one
+// message of a failure and returns the exit status.
+int run_batch(const BatchProgram& program) {
+    std::FILE* input = std::fopen(program.input_name, "r");
     if (input == nullptr) {
-        std::fprintf(stderr, "%s: cannot open %s: %s\n", program, input_name, std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", program.name, program.input_name,
+                     std::strerror(errno));
         return 1;
     }
-    reader_attach(reader, input);
+    reader_attach(reader, fileno(input));
     writer_attach(writer, stdout);
-    bool finished = loop(reader, writer, failure, context);
+    const bool finished = program.loop(reader, writer, failure, program.context);
     std::fclose(input);
     // The answers before a fault go out first, so they precede its message.
-    bool written = writer_flush(writer);
-    if (!finished) {
-        if (failure.read_error_number != 0) {
-            std::fprintf(stderr, "%s: cannot read %s: %s\n", program, input_name,
-                         std::strerror(failure.read_error_number));
-        } else {
-            std::fprintf(stderr, "%s: %s: %s\n", program, input_name, failure.message);
-        }
-    }
-    if (!written) {
-        std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
+    const bool written = writer_flush(writer);
+    // One message: a fault of the input says where it is, so it is the one told when standard
+    // output has failed too.
+    if (!finished && failure.read_error_number != 0) {
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", program.name, program.input_name,
+                     std::strerror(failure.read_error_number));
+    } else if (!finished) {
+        std::fprintf(stderr, "%s: %s: %s\n", program.name, program.input_name, failure.message);
+    } else if (!written) {
+        std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.name,
                      std::strerror(writer.error_number));
     }
     return finished && written ? 0 : 1;
 }
-
-namespace {
 
 void print_usage(const BatchProgram& program) {
     std::printf(
@@ -89,5 +91,5 @@ int batch_main(const BatchProgram& program, int argc, char** argv) {
                      "directory\n",
                      program.name, program.input_name);
     }
-    return batch_main(program.name, program.input_name, program.loop, program.context);
+    return run_batch(program);
 }

@@ -41,11 +41,7 @@ struct BatchProgram {
 // prints the usage or "<name> <version>" on standard output and returns 0. Otherwise it runs the
 // program's loop on its input file with answers on standard output; any other arguments change
 // nothing but a note on standard error saying they are ignored. On any failure it prints one line
-// "<name>: ..." on standard error. Returns the exit status: 0 after the terminating 0 (or an
+// "<name>: ..." on standard error: the input's fault when there is one, even if standard output
+// failed too. Returns the exit status: 0 after the terminating 0 (or an
 // input with no number at all), 1 on any failure.
 int batch_main(const BatchProgram& program, int argc, char** argv);
-
-// Runs loop with context on the file input_name in the working directory with answers on
-// standard output, as batch_main does without arguments.
-int batch_main(const char* program, const char* input_name, BatchLoop loop,
-               const void* context = nullptr);

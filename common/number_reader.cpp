@@ -1,5 +1,7 @@
 #include "number_reader.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -13,105 +15,148 @@ bool is_digit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// Bytes kept in view at the start of a number, so that a sign and its first digit, and the text
-// quoted in a message, never straddle a refill.
-constexpr std::size_t LOOKAHEAD = 64;
+long read_descriptor(void* context, char* to, std::size_t max) {
+    const int descriptor = *static_cast<const int*>(context);
+    for (;;) {
+        const ssize_t got = read(descriptor, to, max);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
 
-// Reads more of the stream behind the unread bytes, which move to the front of the buffer.
-// Returns false when nothing more could be read.
-bool refill(NumberReader& r) {
-    if (r.stream_done) return false;
-    std::size_t kept = r.end - r.pos;
-    std::memmove(r.buffer, r.buffer + r.pos, kept);
-    r.pos = 0;
+// Reads what has arrived of the input into the buffer, behind the bytes from keep on, which move
+// to its front (pos with them). Returns false, reading nothing, when the input has ended or failed
+// before, or when it ends or fails now (at_end or error_number then says which), or when the bytes
+// from keep on fill the buffer.
+bool refill(NumberReader& r, std::size_t keep) {
+    if (r.at_end || r.error_number != 0) return false;
+    const std::size_t kept = r.end - keep;
+    if (kept == READ_BUFFER_SIZE) return false;
+    std::memmove(r.buffer, r.buffer + keep, kept);
+    r.pos -= keep;
     r.end = kept;
     errno = 0;
-    std::size_t got = std::fread(r.buffer + kept, 1, READ_BUFFER_SIZE - kept, r.stream);
-    r.end += got;
+    const long got = r.source.read_some(r.source.context, r.buffer + kept, READ_BUFFER_SIZE - kept);
+    if (got > 0) r.end += static_cast<std::size_t>(got);
     r.buffer[r.end] = '\0';
-    if (got < READ_BUFFER_SIZE - kept) {
-        r.stream_done = true;
-        if (std::ferror(r.stream)) r.error_number = errno != 0 ? errno : EIO;
-    }
+    if (got == 0) r.at_end = true;
+    if (got < 0) r.error_number = errno != 0 ? errno : EIO;
     return got > 0;
 }
 
-// Copies the text at pos (up to white space) into found, with unprintable bytes as '?'.
+// Copies the token at from (up to white space, at most FOUND_TEXT_SIZE - 1 bytes) into found,
+// with unprintable bytes as '?', reading more of the input first if the token may go on past the
+// buffered bytes, so that the quote does not depend on how the input arrived. Keeps the token's
+// first byte at the same place relative to pos.
 void note_found(NumberReader& r, std::size_t from) {
-    std::size_t n = 0;
-    for (std::size_t i = from; i < r.end && n + 1 < FOUND_TEXT_SIZE && !is_space(r.buffer[i]);
-         ++i) {
-        unsigned char c = static_cast<unsigned char>(r.buffer[i]);
-        r.found[n++] = (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+    const std::size_t offset = r.pos - from;
+    const auto length = [&r](std::size_t at) {
+        std::size_t n = 0;
+        while (at + n < r.end && n + 1 < FOUND_TEXT_SIZE && !is_space(r.buffer[at + n])) ++n;
+        return n;
+    };
+    std::size_t n = length(from);
+    while (from + n == r.end && n + 1 < FOUND_TEXT_SIZE) {
+        const bool got = refill(r, from);
+        from = r.pos - offset;
+        n = length(from);
+        if (!got) break;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(r.buffer[from + i]);
+        r.found[i] = (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
     }
     r.found[n] = '\0';
 }
 
 }  // namespace
 
-void reader_attach(NumberReader& r, std::FILE* stream) {
-    r.stream = stream;
+void reader_attach(NumberReader& r, ByteSource source) {
+    r.source = source;
     r.pos = 0;
     r.end = 0;
-    r.stream_done = false;
+    r.at_end = false;
     r.error_number = 0;
     r.found[0] = '\0';
     r.buffer[0] = '\0';
 }
 
+void reader_attach(NumberReader& r, int descriptor) {
+    r.descriptor = descriptor;
+    reader_attach(r, ByteSource{read_descriptor, &r.descriptor});
+}
+
 ReadResult read_number_in_full(NumberReader& r, std::int32_t& value) {
     // White space; the '\0' after the buffered bytes stops the scan.
-    const char* p = r.buffer + r.pos;
     for (;;) {
-        while (is_space(*p)) ++p;
-        r.pos = static_cast<std::size_t>(p - r.buffer);
+        while (is_space(r.buffer[r.pos])) ++r.pos;
         if (r.pos < r.end) break;
-        if (!refill(r))
+        if (!refill(r, r.pos)) {
             return r.error_number != 0 ? ReadResult::read_error : ReadResult::end_of_input;
-        p = r.buffer + r.pos;
+        }
     }
-    if (r.end - r.pos < LOOKAHEAD) {
-        refill(r);
-        if (r.error_number != 0) return ReadResult::read_error;
+    // The token from start on. Each time its bytes run out, more are read in behind them; a token
+    // as long as the buffer has its quote taken and only its value kept.
+    std::size_t start = r.pos;
+    bool quoted = false;
+    const auto more = [&r, &start, &quoted](std::size_t at) {
+        r.pos = at;
+        if (r.end - start == READ_BUFFER_SIZE && !quoted) {
+            note_found(r, start);
+            quoted = true;
+        }
+        const std::size_t keep = quoted ? r.pos : start;
+        const std::size_t offset = r.pos - start;
+        const bool got = refill(r, keep);
+        start = quoted ? 0 : r.pos - offset;
+        return got;
+    };
+    std::size_t at = r.pos;
+    const bool negative = r.buffer[at] == '-';
+    if (r.buffer[at] == '-' || r.buffer[at] == '+') {
+        ++at;
+        if (at == r.end) {
+            const bool got = more(at);
+            at = r.pos;
+            if (!got && r.error_number != 0) return ReadResult::read_error;
+        }
     }
-
-    const std::size_t start = r.pos;
-    p = r.buffer + r.pos;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    if (!is_digit(*p)) {
+    if (at == r.end || !is_digit(r.buffer[at])) {
+        r.pos = start;
         note_found(r, start);
         return ReadResult::not_a_number;
     }
-    // Up to 10 digits, all in view after the look-ahead, cannot overflow 64 bits.
-    int digits = leading_digits(p);
-    std::uint64_t magnitude = digits_value(p, digits);
-    while (digits < 10 && is_digit(p[digits])) {
-        magnitude = magnitude * 10 + static_cast<std::uint64_t>(p[digits] - '0');
-        ++digits;
-    }
-    p += digits;
+    // The digits, 8 at a time while they are all in view; the value is capped just past 2^31 so
+    // that no number of digits can overflow it.
     constexpr std::uint64_t LIMIT = std::uint64_t{1} << 31;
-    const bool long_number = digits == 10 && is_digit(*p);
-    if (long_number) {
-        // A longer number (leading zeros, or out of range): read on, across refills if need be,
-        // capping the value just past 2^31 so no digit count can overflow.
-        note_found(r, start);
-        for (;;) {
-            while (is_digit(*p)) {
-                magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
-                if (magnitude > LIMIT) magnitude = LIMIT + 1;
-                ++p;
-            }
-            r.pos = static_cast<std::size_t>(p - r.buffer);
-            if (r.pos < r.end || !refill(r)) break;
-            p = r.buffer + r.pos;
+    std::uint64_t magnitude = 0;
+    for (;;) {
+        while (r.end - at >= 8) {
+            const int digits = leading_digits(r.buffer + at);
+            if (digits == 0) break;
+            std::uint64_t scale = 1;
+            for (int d = 0; d < digits; ++d) scale *= 10;
+            magnitude = magnitude * scale + digits_value(r.buffer + at, digits);
+            if (magnitude > LIMIT) magnitude = LIMIT + 1;
+            at += static_cast<std::size_t>(digits);
+            if (digits < 8) break;
         }
+        while (is_digit(r.buffer[at])) {
+            magnitude = magnitude * 10 + static_cast<std::uint64_t>(r.buffer[at] - '0');
+            if (magnitude > LIMIT) magnitude = LIMIT + 1;
+            ++at;
+        }
+        if (at < r.end) break;
+        // The digits reach the end of the buffered bytes: only the next byte, or the end of the
+        // input, says whether the number goes on. A failed read cuts it: that is no number.
+        const bool got = more(at);
+        at = r.pos;
+        if (got) continue;
         if (r.error_number != 0) return ReadResult::read_error;
+        break;
     }
-    r.pos = static_cast<std::size_t>(p - r.buffer);
+    r.pos = at;
     if (magnitude > (negative ? LIMIT : LIMIT - 1)) {
-        if (!long_number) note_found(r, start);
+        if (!quoted) note_found(r, start);
         return ReadResult::out_of_range;
     }
     value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))

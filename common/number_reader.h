@@ -11,37 +11,56 @@
 #include <emmintrin.h>
 #endif
 
+// Where a reader's bytes come from. read_some puts up to max bytes at to and returns how many it
+// put there: at least 1 (waiting until a byte arrives if none has), 0 at the end of the input, or
+// -1 with errno set when the input fails. It may return fewer than max bytes at any time.
+struct ByteSource {
+    long (*read_some)(void* context, char* to, std::size_t max);
+    void* context;
+};
+
 // What one call of read_number found.
 enum class ReadResult {
     number,        // a number in the signed 32-bit range
     end_of_input,  // only white space was left
     not_a_number,  // text that does not start with digits (after an optional sign)
     out_of_range,  // digits whose value does not fit in 32 bits
-    read_error,    // the stream failed; error_number says why
+    read_error,    // the input failed before the number was whole; error_number says why
 };
 
 constexpr std::size_t READ_BUFFER_SIZE = 1 << 18;
 constexpr std::size_t FOUND_TEXT_SIZE = 24;
 
-// A buffered reader over one stream. Large: give it static storage.
+// A buffered reader over one source. It asks the source for more only when the bytes it holds do
+// not settle what it has to return, and then takes whatever has arrived: a number is returned as
+// soon as the byte after it is in, so a writer that keeps its end open after the last number never
+// makes it wait. A failed read is reported only once every byte that arrived before it has been
+// read. Large: give it static storage.
 struct NumberReader {
-    std::FILE* stream = nullptr;
-    std::size_t pos = 0;  // next unread byte in buffer
-    std::size_t end = 0;  // bytes in buffer; buffer[end] is always '\0'
-    bool stream_done = false;
-    int error_number = 0;              // errno of a failed read, 0 if none
+    ByteSource source = {};
+    int descriptor = -1;   // the file descriptor of the source made by reader_attach, if any
+    std::size_t pos = 0;   // next unread byte in buffer
+    std::size_t end = 0;   // bytes in buffer; buffer[end] is always '\0'
+    bool at_end = false;   // the source has reported the end of the input
+    int error_number = 0;  // errno of a failed read, 0 if none
     char found[FOUND_TEXT_SIZE] = {};  // the offending text of the last failure, printable
     // Bytes past the '\0' are slack, so that 8 bytes can always be looked at together.
     char buffer[READ_BUFFER_SIZE + 16] = {};
 };
 
-// Attaches the reader to an open stream and forgets anything buffered before.
-void reader_attach(NumberReader& reader, std::FILE* stream);
+// Attaches the reader to an open file descriptor, read with read(2), and forgets anything
+// buffered before.
+void reader_attach(NumberReader& reader, int descriptor);
+
+// Attaches the reader to source and forgets anything buffered before.
+void reader_attach(NumberReader& reader, ByteSource source);
 
 // Skips white space (blank, tab, line break, carriage return, vertical tab, form feed), then reads
 // an optional '+' or '-' and decimal digits; the number ends at the first non-digit, which stays
-// unread. On not_a_number and out_of_range, reader.found holds the start of the offending text.
-// Never reads past the end of the number it returns.
+// unread, or at the end of the input. On not_a_number and out_of_range, reader.found holds the
+// start of the offending text (up to FOUND_TEXT_SIZE - 1 bytes, as far as it goes before white
+// space), the same however the input arrives. Never reads past the end of the number it returns
+// but to see the byte after it.
 inline ReadResult read_number(NumberReader& reader, std::int32_t& value);
 
 // Reads up to count numbers into values, as count calls of read_number would, keeping the

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "memory_source.h"
 #include "plain_scan.h"
 
 namespace {
@@ -22,19 +25,23 @@ struct Outcome {
     std::string found;
 };
 
-// Reads numbers from text until the first result that is not a number.
-Outcome read_all(const std::string& text) {
-    std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (text.empty()) stream = std::fopen("/dev/null", "r");
-    reader_attach(reader, stream);
+// Reads numbers from the source until the first result that is not a number.
+Outcome read_all(MemorySource& source) {
+    reader_attach(reader, memory_source(source));
     Outcome out;
     std::int32_t value = 0;
     while ((out.last = read_number(reader, value)) == ReadResult::number) {
         out.numbers.push_back(value);
     }
     out.found = reader.found;
-    std::fclose(stream);
     return out;
+}
+
+// The same for text that arrives all at once.
+Outcome read_all(const std::string& text) {
+    MemorySource source;
+    source.text = text;
+    return read_all(source);
 }
 
 struct Accepted {
@@ -163,8 +170,9 @@ TEST(NumberReader, ReadsManyNumbersAtOnceAsOneByOne) {
         const std::size_t length = round < 295 ? 300 : 2 * READ_BUFFER_SIZE;
         const std::string text = random_text(rng, length, round % 3 == 0);
         const Scan expected = scan_numbers(text.data(), text.size());
-        std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-        reader_attach(reader, stream);
+        MemorySource source;
+        source.text = text;
+        reader_attach(reader, memory_source(source));
         std::vector<std::int32_t> got;
         ReadResult result = ReadResult::number;
         while (result == ReadResult::number) {
@@ -173,7 +181,6 @@ TEST(NumberReader, ReadsManyNumbersAtOnceAsOneByOne) {
             ASSERT_TRUE(read == count || result != ReadResult::number) << "round " << round;
             got.insert(got.end(), values.begin(), values.begin() + read);
         }
-        std::fclose(stream);
         ASSERT_EQ(got, expected.numbers) << "round " << round;
         ASSERT_EQ(result, expected.last) << "round " << round;
     }
@@ -214,11 +221,104 @@ TEST(NumberReader, ReadsANumberLongerThanTheBuffer) {
 TEST(NumberReader, ReportsAStreamThatCannotBeRead) {
     std::FILE* folder = std::fopen(".", "r");
     ASSERT_NE(folder, nullptr);
-    reader_attach(reader, folder);
+    reader_attach(reader, fileno(folder));
     std::int32_t value = 0;
     EXPECT_EQ(read_number(reader, value), ReadResult::read_error);
     EXPECT_NE(reader.error_number, 0);
     std::fclose(folder);
+}
+
+TEST(NumberReader, ReadsTheSameHoweverTheInputArrives) {
+    // Random text handed out in random pieces, from single bytes up: the same numbers, the same
+    // end and the same quote of the offending text as when it arrives all at once.
+    std::mt19937 rng(13);
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t length = round < 390 ? 300 : 2 * READ_BUFFER_SIZE;
+        const std::string text = random_text(rng, length, round % 2 == 0);
+        const Outcome whole = read_all(text);
+        MemorySource source;
+        source.text = text;
+        for (int i = 0; i < 64; ++i) {
+            source.pieces.push_back(rng() % 3 == 0 ? 1 : 1 + rng() % (round < 390 ? 40 : 70000));
+        }
+        const Outcome pieces = read_all(source);
+        ASSERT_EQ(pieces.numbers, whole.numbers) << "round " << round;
+        ASSERT_EQ(pieces.last, whole.last) << "round " << round;
+        ASSERT_EQ(pieces.found, whole.found) << "round " << round;
+    }
+}
+
+struct FailedRead {
+    const char* label;
+    std::string text;
+    std::vector<std::size_t> pieces;
+    std::size_t fail_after;  // bytes handed out before the read that fails
+    std::vector<std::int32_t> numbers;
+    ReadResult last;
+};
+
+TEST(NumberReader, ReadsEveryByteThatArrivedBeforeAFailedRead) {
+    const FailedRead rows[] = {
+        {"1 byte, 7 bytes, then the error: a number cut by it is none",
+         "12 345 6789 0",
+         {1, 7},
+         8,
+         {12, 345},
+         ReadResult::read_error},
+        {"a whole batch before the error",
+         "1\n1 2 3\n0\n",
+         {},
+         10,
+         {1, 1, 2, 3, 0},
+         ReadResult::read_error},
+        {"the error after a number and its white space", "5 ", {}, 2, {5}, ReadResult::read_error},
+        {"the error right after a sign", "7 -", {}, 3, {7}, ReadResult::read_error},
+        {"the error in the middle of a long number",
+         "0000000000000123",
+         {3},
+         9,
+         {},
+         ReadResult::read_error},
+        {"text before the error is still refused as text",
+         "1 x",
+         {},
+         3,
+         {1},
+         ReadResult::not_a_number},
+        {"without an error the input's end ends the number",
+         "42",
+         {1},
+         SIZE_MAX,
+         {42},
+         ReadResult::end_of_input},
+    };
+    for (const FailedRead& row : rows) {
+        MemorySource source;
+        source.text = row.text;
+        source.pieces = row.pieces;
+        source.fail_after = row.fail_after;
+        const Outcome out = read_all(source);
+        EXPECT_EQ(out.numbers, row.numbers) << row.label;
+        EXPECT_EQ(out.last, row.last) << row.label;
+        if (row.last == ReadResult::read_error) {
+            EXPECT_EQ(reader.error_number, EIO) << row.label;
+        }
+    }
+}
+
+TEST(NumberReader, AsksForNoMoreThanItNeeds) {
+    // Once the byte after a number is in, the number is returned without another read: a writer
+    // that keeps the input open after its last number never makes the reader wait.
+    MemorySource source;
+    source.text = "1\n1 2 3\n0\n";
+    source.pieces = {10};
+    reader_attach(reader, memory_source(source));
+    std::int32_t value = 0;
+    for (const std::int32_t expected : {1, 1, 2, 3, 0}) {
+        ASSERT_EQ(read_number(reader, value), ReadResult::number);
+        EXPECT_EQ(value, expected);
+    }
+    EXPECT_EQ(source.reads, 1u);
 }
 
 }  // namespace

@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <vector>
+#include <thread>
 
 namespace {
 
@@ -33,32 +36,68 @@ std::string slurp(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Starts a process that opens the pipe at path, writes contents and keeps the pipe open until
+// it is killed.
+pid_t start_pipe_writer(const std::filesystem::path& path, const std::string& contents) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    const int pipe = open(path.c_str(), O_WRONLY);
+    if (pipe < 0) _exit(127);
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t wrote = write(pipe, contents.data() + done, contents.size() - done);
+        if (wrote <= 0) _exit(127);
+        done += static_cast<std::size_t>(wrote);
+    }
+    for (;;) pause();
+}
+
+// Waits for pid for at most seconds, then kills it. Returns its wait status, or -1 on a kill.
+int wait_at_most(pid_t pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        int wait_status = 0;
+        if (waitpid(pid, &wait_status, WNOHANG) == pid) return wait_status;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wait_status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 }  // namespace
 
 ProgramRun run_program(const std::string& program, const std::string& input_name,
-                       const std::string& contents, InputKind kind, const char* stdout_path) {
+                       const std::string& contents, const RunOptions& options) {
     char pattern[] = "/tmp/batch-run-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
     const std::filesystem::path folder = pattern;
     const std::filesystem::path input = folder / input_name;
-    if (kind == InputKind::folder) {
+    if (options.kind == InputKind::folder) {
         std::filesystem::create_directory(input);
-    } else if (kind != InputKind::missing) {
+    } else if (options.kind == InputKind::fifo) {
+        if (mkfifo(input.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    } else if (options.kind != InputKind::missing) {
         std::ofstream(input, std::ios::binary) << contents;
     }
+    const pid_t writer = options.kind == InputKind::fifo ? start_pipe_writer(input, contents) : 0;
     const std::filesystem::path out_path = folder / "stdout";
     const std::filesystem::path err_path = folder / "stderr";
 
-    std::vector<std::string> words = runner_words();
+    std::vector<std::string> words = options.wrapper;
+    for (const std::string& word : runner_words()) words.push_back(word);
     words.push_back(program);
+    for (const std::string& word : options.arguments) words.push_back(word);
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    pid_t pid = fork();
+    const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
-        const char* out_target = stdout_path != nullptr ? stdout_path : out_path.c_str();
+        const char* out_target = options.stdout_path ? options.stdout_path : out_path.c_str();
         int out = open(out_target, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int none = open("/dev/null", O_RDONLY);
@@ -69,12 +108,17 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
+    const int wait_status = wait_at_most(pid, options.time_limit_seconds);
+    if (writer != 0) {
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+    }
     ProgramRun run;
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    run.timed_out = wait_status == -1;
+    run.status = !run.timed_out && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     run.out = slurp(out_path);
     run.err = slurp(err_path);
+    if (!options.keep.empty()) run.kept = slurp(folder / options.keep);
     std::filesystem::remove_all(folder);
     return run;
 }
@@ -84,4 +128,5 @@ void expect_run(const ProgramRun& run, const std::string& out, const std::string
     EXPECT_EQ(run.out, out) << label;
     EXPECT_EQ(run.err, err) << label;
     EXPECT_EQ(run.status, status) << label;
+    EXPECT_FALSE(run.timed_out) << label;
 }

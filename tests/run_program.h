@@ -2,22 +2,38 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ProgramRun {
-    std::string out;  // standard output
-    std::string err;  // standard error
-    int status = -1;  // exit status, or -1 if the program did not exit normally
+    std::string out;         // standard output
+    std::string err;         // standard error
+    int status = -1;         // exit status, or -1 if the program did not exit normally
+    bool timed_out = false;  // the program was stopped after the run's time limit
+    std::string kept;        // the file RunOptions::keep names, as the run left it
 };
 
 // How the input file is laid out in the temporary folder.
-enum class InputKind { file, missing, folder };
+enum class InputKind {
+    file,
+    missing,
+    folder,
+    fifo,  // a named pipe whose writer sends the contents and then keeps it open until the end
+};
 
-// Runs program (a path) without arguments in a new temporary folder that holds input_name with
-// contents (or, per kind, no such file or a folder of that name), with
-// standard output written to stdout_path when one is given. Removes the folder afterwards.
+struct RunOptions {
+    InputKind kind = InputKind::file;
+    const char* stdout_path = nullptr;   // standard output to this file instead of the folder
+    std::vector<std::string> wrapper;    // a command the program runs under, e.g. {"strace", ...}
+    std::vector<std::string> arguments;  // the program's arguments
+    int time_limit_seconds = 300;        // the program is stopped after this long
+    std::string keep;                    // a file of the folder to return in ProgramRun::kept
+};
+
+// Runs program (a path) in a new temporary folder that holds input_name with contents (or, per
+// options.kind, no such file, a folder or a pipe of that name), through the build's emulator if it
+// has one. Removes the folder afterwards.
 ProgramRun run_program(const std::string& program, const std::string& input_name,
-                       const std::string& contents, InputKind kind = InputKind::file,
-                       const char* stdout_path = nullptr);
+                       const std::string& contents, const RunOptions& options = {});
 
 // Expects run to have printed out and err and to have ended with status; label names the row.
 void expect_run(const ProgramRun& run, const std::string& out, const std::string& err, int status,

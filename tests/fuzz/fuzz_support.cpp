@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "memory_source.h"
+
 namespace {
 
 NumberReader reader;
@@ -12,19 +14,20 @@ BatchFailure failure;
 }  // namespace
 
 LoopRun run_loop(BatchLoop loop, const void* context, const std::uint8_t* data, std::size_t size) {
-    // fmemopen cannot open an empty buffer; /dev/null reads as one.
-    std::FILE* in = size != 0 ? fmemopen(const_cast<std::uint8_t*>(data), size, "r")
-                              : std::fopen("/dev/null", "r");
+    // The input arrives in pieces of changing sizes, as from a pipe, so that the paths that read
+    // more of it in the middle of a number are taken too.
+    MemorySource in;
+    in.text.assign(reinterpret_cast<const char*>(data), size);
+    in.pieces = {7, 1, 300, 2, 5000};
     char* out_text = nullptr;
     std::size_t out_size = 0;
     std::FILE* out = open_memstream(&out_text, &out_size);
-    require(in != nullptr && out != nullptr, "cannot open the in-memory streams");
-    reader_attach(reader, in);
+    require(out != nullptr, "cannot open the in-memory output stream");
+    reader_attach(reader, memory_source(in));
     writer_attach(writer, out);
     LoopRun run;
     run.finished = loop(reader, writer, failure, context);
     require(writer_flush(writer), "writing to memory failed");
-    std::fclose(in);
     std::fclose(out);
     run.out.assign(out_text, out_size);
     std::free(out_text);

@@ -1,0 +1,145 @@
+// All three programs end to end on input that arrives slowly or fails part way: a named pipe
+// whose writer keeps it open after the terminating 0, and a read of the input file made to fail
+// (with strace's fault injection) after some of it has arrived.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+struct Program {
+    const char* name;
+    const char* path;
+    const char* input_name;
+    const char* batch;    // a short batch with its terminating 0
+    const char* answers;  // what the program prints for it
+};
+
+void PrintTo(const Program& program, std::ostream* out) {
+    *out << program.name;
+}
+
+const Program PROGRAMS[] = {
+    {"tower_closure", TOWER_CLOSURE_PATH, "tolvane.in", "1\n1 2 3\n0\n",
+     "Case 1: maximum height = 4\n"},
+    {"tower_sorted", TOWER_SORTED_PATH, "tolvane.in", "1\n1 2 3\n0\n",
+     "Case 1: maximum height = 4\n"},
+    {"counting_out", COUNTING_OUT_PATH, "brindaloo.in", "134\n0\n", "513\n"},
+};
+
+class InputArrivalTest : public testing::TestWithParam<Program> {};
+
+TEST_P(InputArrivalTest, EndsAtTheTerminatingZeroWhileTheWriterKeepsThePipeOpen) {
+    RunOptions options;
+    options.kind = InputKind::fifo;
+    options.time_limit_seconds = 20;
+    const ProgramRun run =
+        run_program(GetParam().path, GetParam().input_name, GetParam().batch, options);
+    EXPECT_FALSE(run.timed_out) << "the program waited for the writer to close the pipe";
+    expect_run(run, GetParam().answers, "", 0, "a pipe kept open");
+}
+
+// An input of about size bytes for the program: many short cases, and the offset just past the
+// last digit of each case, so that a test can tell which cases lie wholly in a prefix.
+struct Batch {
+    std::string text;
+    std::vector<std::size_t> case_ends;
+};
+
+Batch big_batch(const Program& program, std::size_t size) {
+    std::mt19937 rng(21);
+    Batch batch;
+    std::ostringstream text;
+    const bool towers = std::string(program.input_name) == "tolvane.in";
+    while (static_cast<std::size_t>(text.tellp()) < size) {
+        if (towers) {
+            const int count = 1 + static_cast<int>(rng() % 4);
+            text << count;
+            for (int i = 0; i < count; ++i) {
+                text << '\n'
+                     << 1 + rng() % 100000 << ' ' << 1 + rng() % 100000 << ' '
+                     << 1 + rng() % 100000;
+            }
+        } else {
+            text << 2 + rng() % 60;
+        }
+        batch.case_ends.push_back(static_cast<std::size_t>(text.tellp()));
+        text << '\n';
+    }
+    text << "0\n";
+    batch.text = text.str();
+    return batch;
+}
+
+// The strace command that makes read number when of the program's fail with EIO.
+std::vector<std::string> failing_read(int when) {
+    return {STRACE_PATH, "-f",         "-o", "/dev/null",
+            "-e",        "trace=read", "-e", "inject=read:error=EIO:when=" + std::to_string(when)};
+}
+
+// Runs the program on input under strace and returns which of all its reads (counted from 1) is
+// the second read of the input file, or would be if it made one; 0 when strace cannot trace here.
+int second_input_read(const Program& program, const std::string& input) {
+    RunOptions options;
+    options.wrapper = {STRACE_PATH, "-o", "trace", "-e", "trace=openat,read"};
+    options.keep = "trace";
+    const ProgramRun run = run_program(program.path, program.input_name, input, options);
+    std::istringstream trace(run.kept);
+    std::string line;
+    std::string input_read;  // how a read of the input file starts, once it is open
+    int reads = 0;
+    int input_reads = 0;
+    while (std::getline(trace, line)) {
+        if (line.rfind("openat(", 0) == 0 &&
+            line.find('"' + std::string(program.input_name) + '"') != std::string::npos) {
+            input_read = "read(" + line.substr(line.rfind("= ") + 2) + ", ";
+        } else if (line.rfind("read(", 0) == 0) {
+            ++reads;
+            if (!input_read.empty() && line.rfind(input_read, 0) == 0 && ++input_reads == 2) {
+                return reads;
+            }
+        }
+    }
+    return input_read.empty() ? 0 : reads + 1;
+}
+
+TEST_P(InputArrivalTest, AnswersEveryCaseThatArrivedWholeBeforeAFailedRead) {
+    const Program& program = GetParam();
+    if (std::string(STRACE_PATH).empty()) GTEST_SKIP() << "no strace in this build";
+    // The whole short batch arrives in the first read: the second, which fails, is never made.
+    const int when_short = second_input_read(program, program.batch);
+    if (when_short == 0) GTEST_SKIP() << "strace cannot trace here";
+    RunOptions short_options;
+    short_options.wrapper = failing_read(when_short);
+    expect_run(run_program(program.path, program.input_name, program.batch, short_options),
+               program.answers, "", 0, "a batch that arrived before the failed read");
+
+    // A file of about 1 MB whose second read fails: the reader fills 2^18 bytes a read.
+    const Batch batch = big_batch(program, 1000000);
+    const ProgramRun whole = run_program(program.path, program.input_name, batch.text);
+    ASSERT_EQ(whole.status, 0);
+    RunOptions options;
+    options.wrapper = failing_read(second_input_read(program, batch.text));
+    const ProgramRun cut = run_program(program.path, program.input_name, batch.text, options);
+    // A case is whole in the first 2^18 bytes when the byte after its last digit is too.
+    std::size_t whole_cases = 0;
+    while (batch.case_ends[whole_cases] < (std::size_t{1} << 18)) ++whole_cases;
+    std::size_t lines_end = 0;
+    for (std::size_t i = 0; i < whole_cases; ++i) lines_end = whole.out.find('\n', lines_end) + 1;
+    EXPECT_EQ(cut.out, whole.out.substr(0, lines_end));
+    EXPECT_EQ(cut.err, std::string(program.name) + ": cannot read " + program.input_name +
+                           ": Input/output error\n");
+    EXPECT_EQ(cut.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, InputArrivalTest, testing::ValuesIn(PROGRAMS),
+                         [](const testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
