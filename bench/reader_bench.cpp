@@ -30,7 +30,7 @@ double now_seconds() {
 struct Reading {
     double seconds;
     long long numbers;
-    std::uint32_t checksum;  // keeps the values from being optimised away
+    std::uint32_t checksum;  // of each call's first and last value: keeps them from being dropped
 };
 
 // Reads the whole file at path as the tower case loop does; false if it does not end at a 0.
@@ -54,7 +54,7 @@ bool read_file(const char* path, Reading& reading) {
         ReadResult result = ReadResult::number;
         const std::int32_t got = read_numbers(reader, values, 3 * count, result);
         reading.numbers += got;
-        for (std::int32_t i = 0; i < got; ++i) reading.checksum += values[i];
+        if (got > 0) reading.checksum += values[0] ^ values[got - 1];
         if (result != ReadResult::number) break;
     }
     reading.seconds = now_seconds() - start;

@@ -102,14 +102,20 @@ inline int leading_digits(const char* p) {
 // digits.
 inline std::uint64_t digits_value(const char* p, int count) {
     // The digit values move to the top count bytes, the first digit lowest; the zero bytes below
-    // them act as leading zeros, so the cascade always combines 8 digits. Each step joins
-    // neighbouring groups, the earlier (more significant) one in the lower half: bytes to 2-digit
-    // values in 16 bits (v * 10 + (v >> 8), masked), those to 4-digit values in 32 bits (* 100),
-    // those to the 8-digit value (* 10000), which fits below bit 32.
+    // them act as leading zeros, so what follows always combines 8 digits d0..d7, d0 the most
+    // significant, byte i holding d_i. First each byte gets 10 times itself plus the byte above
+    // it: bytes 0, 2, 4, 6 then hold the 2-digit values 10 d0 + d1, 10 d2 + d3, ... (below 100,
+    // so nothing carries out of a byte that is kept). Then two multiplies pick those four values
+    // out and weigh them: 10^6, 10^4, 10^2 and 1 times pairs 0..3 land, summed, in the upper 32
+    // bits (pair 0 times 100 and pair 1 times 1 reach bit 32 as 10^6 and 10^4 through the << 32
+    // of the constants' high parts; the low parts' products stay below bit 32).
     std::uint64_t v = (load_little_endian(p) ^ 0x3030303030303030u) << (64 - 8 * count);
-    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ffu;
-    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffffu;
-    return (v * 10000 + (v >> 32)) & 0xffffffffu;
+    v = v * 10 + (v >> 8);
+    const std::uint64_t pairs_02 = v & 0x000000ff000000ffu;
+    const std::uint64_t pairs_13 = (v >> 16) & 0x000000ff000000ffu;
+    return (pairs_02 * (100 + (std::uint64_t{1000000} << 32)) +
+            pairs_13 * (1 + (std::uint64_t{10000} << 32))) >>
+           32;
 }
 
 // Bytes that must be buffered for the inline path: a window of 16 bytes classified at once, and
@@ -165,6 +171,25 @@ inline ByteClasses classify_16(const char* p) {
     return {mask_bits(digit), mask_bits(space)};
 }
 
+// The bytes read_numbers classifies at once, and which of them are digits and which white space:
+// bit i stands for byte i.
+constexpr std::size_t BLOCK_BYTES = 64;
+
+struct BlockClasses {
+    std::uint64_t digits;
+    std::uint64_t spaces;
+};
+
+inline BlockClasses classify_block(const char* p) {
+    BlockClasses classes = {0, 0};
+    for (int w = 0; w < 4; ++w) {
+        const ByteClasses window = classify_16(p + 16 * w);
+        classes.digits |= std::uint64_t{window.digits} << (16 * w);
+        classes.spaces |= std::uint64_t{window.spaces} << (16 * w);
+    }
+    return classes;
+}
+
 // Finds, from byte at on, a run of 1 to 8 digits that only white space precedes and that ends
 // before the 16th byte: sets skip to the white space before it and digits to its length, or
 // returns false. Only bit operations, so the numbers of one window follow each other quickly.
@@ -203,20 +228,45 @@ inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std
     std::size_t pos = reader.pos;
     std::int32_t i = 0;
     while (i < count) {
-        // All the short numbers of one classified window, then the next window.
-        if (reader.end - pos >= INLINE_WINDOW) {
+        // Every number of the block from pos on in turn, as long as only white space comes
+        // between them, each has at most 8 digits and the byte after it lies in the block; then
+        // the next block from where the numbers stopped.
+        if (reader.end - pos >= BLOCK_BYTES) {
             const char* p = reader.buffer + pos;
-            const ByteClasses classes = classify_16(p);
-            int at = 0;
-            int skip = 0;
-            int digits = 0;
-            while (i < count && next_short_number(classes, at, skip, digits)) {
-                values[i++] = static_cast<std::int32_t>(digits_value(p + at + skip, digits));
-                at += skip + digits;
+            const BlockClasses classes = classify_block(p);
+            const std::uint64_t digits = classes.digits;
+            // The first and the last digit of each run of digits; pos is never inside a number,
+            // so byte 0 starts one if it is a digit.
+            std::uint64_t starts = digits & ~(digits << 1);
+            std::uint64_t ends = digits & ~(digits >> 1);
+            // The numbers stop at the first byte that is neither white space nor a digit (a
+            // sign, say), and before the run that reaches the block's last byte, which may go on.
+            const std::uint64_t other = ~(digits | classes.spaces);
+            starts &= (other & (0 - other)) - 1;
+            if (digits >> (BLOCK_BYTES - 1)) {
+                starts &= ~(std::uint64_t{1} << (63 - std::countl_zero(starts | 1)));
             }
-            pos += static_cast<std::size_t>(at);
-            if (at != 0) continue;
+            // A run of more than 8 digits (leading zeros, or out of range) sends the block the
+            // full way: a digit with 8 digits after it.
+            std::uint64_t nine = digits & (digits >> 1);
+            nine &= nine >> 2;
+            nine &= (nine >> 4) & (digits >> 8);
+            if (nine != 0) starts = 0;
+            // Each run left is a whole number of at most 8 digits, the byte after it in the block.
+            std::size_t done = 0;  // bytes of the block read
+            while (starts != 0) {
+                const int start = __builtin_ctzll(starts);
+                const int last = __builtin_ctzll(ends);
+                values[i] = static_cast<std::int32_t>(digits_value(p + start, last - start + 1));
+                done = static_cast<std::size_t>(last + 1);
+                starts &= starts - 1;
+                ends &= ends - 1;
+                if (++i == count) break;
+            }
+            pos += done;
+            if (done != 0) continue;
         }
+        // What the block could not settle goes the full way.
         reader.pos = pos;
         result = read_number_in_full(reader, values[i]);
         if (result != ReadResult::number) return i;
