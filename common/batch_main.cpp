@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "progress.h"
 #include "version.h"
 
 namespace {
@@ -41,8 +42,10 @@ int run_batch(const BatchProgram& program) {
     }
     reader_attach(reader, fileno(input));
     writer_attach(writer, stdout);
+    progress_start(program.name);
     const bool finished = program.loop(reader, writer, failure, program.context);
     std::fclose(input);
+    progress_erase();
     // The answers before a fault go out first, so they precede its message.
     const bool written = writer_flush(writer);
     // One message: a fault of the input says where it is, so it is the one told when standard

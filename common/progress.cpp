@@ -30,6 +30,7 @@ std::int64_t now_ns() {
 void progress_start(const char* program) {
     if (isatty(STDERR_FILENO) == 0) return;
     program_name = program;
+    progress_state::on = true;
     start_ns = now_ns();
     next_show_ns = start_ns + FIRST_SHOW_NS;
     progress_state::budget = CLOCK_STRIDE;

@@ -8,10 +8,16 @@
 
 namespace progress_state {
 
+inline bool on = false;
 // Work left before the clock is looked at again; never positive when the line is off.
 inline std::int64_t budget = 0;
 
 }  // namespace progress_state
+
+// Whether the line is shown at all in this run.
+inline bool progress_on() {
+    return progress_state::on;
+}
 
 // Turns the line on for program when standard error is a terminal. Called once, by batch_main.
 void progress_start(const char* program);

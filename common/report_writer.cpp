@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "progress.h"
+
 namespace {
 
 // The longest line: "Case -2147483648: maximum height = -2147483648\n".
 constexpr std::size_t LONGEST_LINE = 64;
 
 void hand_over(ReportWriter& w) {
+    // Answers that go to a terminal must not land on the progress line.
+    progress_erase();
     errno = 0;
     if (w.used != 0 && w.error_number == 0 &&
         std::fwrite(w.buffer, 1, w.used, w.stream) != w.used) {

@@ -1,12 +1,35 @@
 #include "counting_cases.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "counting_solver.h"
+#include "progress.h"
 
 namespace {
 
 constexpr std::int32_t MAX_CASES = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t MAX_STEP = std::numeric_limits<std::int32_t>::max();
+
+// The least step for ring_size. With the progress line on, the steps are searched range by range,
+// each range about a fraction of a second's work (the turns of a step's test grow with the ring),
+// and the line says how far the search has come between them; without it, in one go.
+std::int32_t least_step_shown(std::int32_t ring_size) {
+    if (!progress_on() || ring_size < 2) return least_step(ring_size);
+    constexpr std::int64_t RANGE_WORK = std::int64_t{1} << 27;
+    const std::int64_t width = std::max<std::int64_t>(1024, RANGE_WORK / ring_size);
+    for (std::int64_t first = 2;; first += width) {
+        const std::int64_t last = std::min<std::int64_t>(first + width - 1, MAX_STEP);
+        const std::int32_t step = least_step_in(ring_size, static_cast<std::int32_t>(first),
+                                                static_cast<std::int32_t>(last));
+        if (step != NO_STEP || last == MAX_STEP) return step;
+        if (progress_due(width * ring_size)) {
+            progress_show("ring %d: steps up to %lld tried", ring_size,
+                          static_cast<long long>(last));
+        }
+    }
+}
 
 }  // namespace
 
@@ -35,7 +58,7 @@ bool run_counting_cases(NumberReader& reader, ReportWriter& writer, BatchFailure
         if (ring_size == 1) {
             return fail(failure, "case %d: a ring of 1 has no element 2", this_case);
         }
-        const std::int32_t step = least_step(ring_size);
+        const std::int32_t step = least_step_shown(ring_size);
         if (step == NO_STEP) {
             return fail(failure, "case %d: no step up to %d leaves element 2 last", this_case,
                         std::numeric_limits<std::int32_t>::max());

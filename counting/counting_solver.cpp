@@ -10,6 +10,16 @@ const LeastStepPath& PATH = first_runnable(LEAST_STEP_PATHS);
 // The largest step that is tried.
 constexpr std::int32_t MAX_STEP = 2147483647;
 
+// The plain search from first_step to last_step.
+std::int32_t least_step_plain_in(std::int32_t ring_size, std::int32_t first_step,
+                                 std::int32_t last_step) {
+    if (ring_size == 1) return NO_STEP;
+    for (std::int32_t step = first_step;; ++step) {
+        if (second_is_last(ring_size, step)) return step;
+        if (step == last_step) return NO_STEP;
+    }
+}
+
 }  // namespace
 
 bool second_is_last(std::int32_t ring_size, std::int32_t step) {
@@ -21,17 +31,18 @@ bool second_is_last(std::int32_t ring_size, std::int32_t step) {
 }
 
 std::int32_t least_step_plain(std::int32_t ring_size) {
-    if (ring_size == 1) return NO_STEP;
-    for (std::int32_t step = 2;; ++step) {
-        if (second_is_last(ring_size, step)) return step;
-        if (step == MAX_STEP) return NO_STEP;
+    return least_step_plain_in(ring_size, 2, MAX_STEP);
+}
+
+std::int32_t least_step_in(std::int32_t ring_size, std::int32_t first_step,
+                           std::int32_t last_step) {
+    if (ring_size < LANE_MIN_RING || ring_size > WIDE_LANE_MAX_RING) {
+        return least_step_plain_in(ring_size, first_step, last_step);
     }
+    if (ring_size <= NARROW_LANE_MAX_RING) return PATH.narrow(ring_size, first_step, last_step);
+    return PATH.wide(ring_size, first_step, last_step);
 }
 
 std::int32_t least_step(std::int32_t ring_size) {
-    if (ring_size < LANE_MIN_RING || ring_size > WIDE_LANE_MAX_RING) {
-        return least_step_plain(ring_size);
-    }
-    if (ring_size <= NARROW_LANE_MAX_RING) return PATH.narrow(ring_size);
-    return PATH.wide(ring_size);
+    return least_step_in(ring_size, 2, MAX_STEP);
 }

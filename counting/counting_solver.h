@@ -20,5 +20,10 @@ std::int32_t least_step_plain(std::int32_t ring_size);
 // The same answer as least_step_plain, by the fastest search this processor runs: the lane
 // searches of the first runnable path (chosen once, at start-up), on 16-bit lanes up to
 // NARROW_LANE_MAX_RING and on 32-bit lanes above it; rings the lanes do not take (below
-// LANE_MIN_RING or above WIDE_LANE_MAX_RING) by least_step_plain.
+// LANE_MIN_RING or above WIDE_LANE_MAX_RING) step by step.
 std::int32_t least_step(std::int32_t ring_size);
+
+// The least step from first_step to last_step for which second_is_last holds, by the search
+// least_step takes; NO_STEP when there is none in that range. Searching the steps range after
+// range gives least_step's answer. REQUIRES: 2 <= first_step <= last_step.
+std::int32_t least_step_in(std::int32_t ring_size, std::int32_t first_step, std::int32_t last_step);

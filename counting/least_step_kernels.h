@@ -12,10 +12,12 @@
 #include "kernel_targets.h"
 #include "survivor.h"
 
-#define DECLARE_LEAST_STEP_KERNELS(target, feature)         \
-    namespace target {                                      \
-    std::int32_t least_step_narrow(std::int32_t ring_size); \
-    std::int32_t least_step_wide(std::int32_t ring_size);   \
+#define DECLARE_LEAST_STEP_KERNELS(target, feature)                                 \
+    namespace target {                                                              \
+    std::int32_t least_step_narrow(std::int32_t ring_size, std::int32_t first_step, \
+                                   std::int32_t last_step);                         \
+    std::int32_t least_step_wide(std::int32_t ring_size, std::int32_t first_step,   \
+                                 std::int32_t last_step);                           \
     }
 FOR_EACH_KERNEL_TARGET(DECLARE_LEAST_STEP_KERNELS)
 #undef DECLARE_LEAST_STEP_KERNELS
@@ -25,15 +27,16 @@ struct LeastStepPath {
     const char* name;     // the kernel target, e.g. "avx2"
     const char* feature;  // the processor feature it needs ("" for the baseline)
 
-    // The least step from 2 upward that leaves element 2 last in a ring of ring_size, found on
-    // 16-bit lanes: the answer of the plain search, step by step with survives_from. Returns
-    // NO_STEP when no step up to 2147483647 leaves element 2 last.
-    // REQUIRES: LANE_MIN_RING <= ring_size <= NARROW_LANE_MAX_RING.
-    std::int32_t (*narrow)(std::int32_t ring_size);
+    // The least step from first_step to last_step that leaves element 2 last in a ring of
+    // ring_size, found on 16-bit lanes: the answer of the plain search, step by step with
+    // survives_from. Returns NO_STEP when no step in that range leaves element 2 last.
+    // REQUIRES: LANE_MIN_RING <= ring_size <= NARROW_LANE_MAX_RING,
+    // 2 <= first_step <= last_step.
+    std::int32_t (*narrow)(std::int32_t ring_size, std::int32_t first_step, std::int32_t last_step);
 
     // The same, found on 32-bit lanes.
-    // REQUIRES: LANE_MIN_RING <= ring_size <= WIDE_LANE_MAX_RING.
-    std::int32_t (*wide)(std::int32_t ring_size);
+    // REQUIRES: LANE_MIN_RING <= ring_size <= WIDE_LANE_MAX_RING, 2 <= first_step <= last_step.
+    std::int32_t (*wide)(std::int32_t ring_size, std::int32_t first_step, std::int32_t last_step);
 };
 
 // Every path this build holds, best first (see first_runnable).

@@ -89,15 +89,17 @@ struct StepStream {
     std::uint32_t best;        // the least skip known to leave element 2 last, or NO_SKIP
 };
 
-// REQUIRES: ring_size >= LANE_MIN_RING.
-StepStream start_stream(std::int32_t ring_size) {
+// The candidates first_skip to last_skip. REQUIRES: ring_size >= LANE_MIN_RING,
+// 1 <= first_skip <= last_skip <= MAX_SKIP.
+StepStream start_stream(std::int32_t ring_size, std::uint32_t first_skip, std::uint32_t last_skip) {
     const std::uint32_t count = static_cast<std::uint32_t>(ring_size) - 1;
     // A lane must start with a quotient of at most count - 2 LANE_BLOCK_STEPS.
     const std::uint64_t quotients = count - 2 * LANE_BLOCK_STEPS + 1;
     const std::uint64_t lane_skips = quotients * count - 1;
     const std::uint32_t lane_limit =
         lane_skips < MAX_SKIP ? static_cast<std::uint32_t>(lane_skips) : MAX_SKIP;
-    return {count, 1, 1 % count, 1 / count, lane_limit, MAX_SKIP, NO_SKIP};
+    return {count,     first_skip, first_skip % count, first_skip / count, lane_limit,
+            last_skip, NO_SKIP};
 }
 
 // Moves the stream n candidates on. REQUIRES: n <= stream.count.
@@ -357,11 +359,13 @@ LaneState read_lane(const L& lanes, int lane) {
     return {k, static_cast<std::uint32_t>(lanes.next[v][i]), q * k + c};
 }
 
-// The least step for ring_size, searched on the lane set L.
-// REQUIRES: LANE_MIN_RING <= ring_size <= lane_max_ring(largest Word).
+// The least step from first_step to last_step for ring_size, searched on the lane set L.
+// REQUIRES: LANE_MIN_RING <= ring_size <= lane_max_ring(largest Word),
+// 2 <= first_step <= last_step.
 template <class L>
-std::int32_t search_lanes(std::int32_t ring_size) {
-    StepStream stream = start_stream(ring_size);
+std::int32_t search_lanes(std::int32_t ring_size, std::int32_t first_step, std::int32_t last_step) {
+    StepStream stream = start_stream(ring_size, static_cast<std::uint32_t>(first_step) - 1,
+                                     static_cast<std::uint32_t>(last_step) - 1);
     // An idle lane: s = 0 keeps the index at 1, and the lane turns unsafe long before k = 1.
     const LaneStart idle = {-static_cast<std::int32_t>(stream.count), 1, 1};
     // restart_ended needs K >= COUNT, so that the remainders of one refill wrap at most once.
@@ -416,12 +420,14 @@ std::int32_t search_lanes(std::int32_t ring_size) {
 
 }  // namespace
 
-[[gnu::flatten]] std::int32_t least_step_narrow(std::int32_t ring_size) {
-    return search_lanes<Lanes<std::int16_t>>(ring_size);
+[[gnu::flatten]] std::int32_t least_step_narrow(std::int32_t ring_size, std::int32_t first_step,
+                                                std::int32_t last_step) {
+    return search_lanes<Lanes<std::int16_t>>(ring_size, first_step, last_step);
 }
 
-[[gnu::flatten]] std::int32_t least_step_wide(std::int32_t ring_size) {
-    return search_lanes<Lanes<std::int32_t>>(ring_size);
+[[gnu::flatten]] std::int32_t least_step_wide(std::int32_t ring_size, std::int32_t first_step,
+                                              std::int32_t last_step) {
+    return search_lanes<Lanes<std::int32_t>>(ring_size, first_step, last_step);
 }
 
 }  // namespace KERNEL_TARGET

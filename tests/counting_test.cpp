@@ -45,8 +45,14 @@ std::int32_t ring_least_step(int ring_size) {
 // One lane search: a path's lanes of one width, and the largest ring they take.
 struct LaneSearch {
     std::string name;
-    std::int32_t (*least)(std::int32_t ring_size);
+    std::int32_t (*least_in)(std::int32_t ring_size, std::int32_t first_step,
+                             std::int32_t last_step);
     std::int32_t max_ring;
+
+    // The least step from 2 upward.
+    std::int32_t least(std::int32_t ring_size) const {
+        return least_in(ring_size, 2, INT32_MAX_VALUE);
+    }
 };
 
 // Both lane searches of every path of the table that this processor runs.
@@ -197,3 +203,40 @@ TEST(LaneSearches, AgreeAtTheNarrowLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first step from 2 upward found by searching the steps in consecutive ranges of width.
+std::int32_t least_by_ranges(const LaneSearch* search, std::int32_t ring_size, std::int32_t width) {
+    for (std::int32_t first = 2;; first += width) {
+        const std::int32_t last = first + (width - 1);
+        const std::int32_t step = search != nullptr ? search->least_in(ring_size, first, last)
+                                                    : least_step_in(ring_size, first, last);
+        if (step != NO_STEP) return step;
+    }
+}
+
+}  // namespace
+
+// Searched range by range, as counting_out does when it shows its progress, every search gives
+// the answer of the whole search: ranges narrower and wider than a set of lanes, some of them
+// ending just before the answer or at it.
+TEST(LaneSearches, GiveTheSameAnswerRangeByRange) {
+    const std::vector<LaneSearch> searches = runnable_searches();
+    for (const std::int32_t ring_size : {3, 16, 17, 40, 134, 1000, 4999}) {
+        const std::int32_t expected = least_step_plain(ring_size);
+        for (const std::int32_t width : {1, 7, 64, 1000, expected - 1, expected - 2}) {
+            if (width < 1) continue;
+            EXPECT_EQ(least_by_ranges(nullptr, ring_size, width), expected)
+                << "ring " << ring_size << ", ranges of " << width;
+            for (const LaneSearch& search : searches) {
+                if (!takes(search, ring_size)) continue;
+                EXPECT_EQ(least_by_ranges(&search, ring_size, width), expected)
+                    << "ring " << ring_size << ", ranges of " << width << ", " << search.name;
+            }
+        }
+        EXPECT_EQ(least_step_in(ring_size, 2, expected - 1 > 2 ? expected - 1 : 2),
+                  expected == 2 ? 2 : NO_STEP)
+            << "ring " << ring_size << ", the range that stops before the answer";
+    }
+}

@@ -76,17 +76,22 @@ Batch big_batch(const Program& program, std::size_t size) {
     return batch;
 }
 
+// strace runs the program with leak checking off: the leak checker of a sanitizer build cannot
+// run under ptrace, and would fail the run.
+const char* const NO_LEAK_CHECK = "ASAN_OPTIONS=detect_leaks=0";
+
 // The strace command that makes read number when of the program's fail with EIO.
 std::vector<std::string> failing_read(int when) {
-    return {STRACE_PATH, "-f",         "-o", "/dev/null",
-            "-e",        "trace=read", "-e", "inject=read:error=EIO:when=" + std::to_string(when)};
+    return {STRACE_PATH,  "-E",        NO_LEAK_CHECK,
+            "-o",         "/dev/null", "-e",
+            "trace=read", "-e",        "inject=read:error=EIO:when=" + std::to_string(when)};
 }
 
 // Runs the program on input under strace and returns which of all its reads (counted from 1) is
 // the second read of the input file, or would be if it made one; 0 when strace cannot trace here.
 int second_input_read(const Program& program, const std::string& input) {
     RunOptions options;
-    options.wrapper = {STRACE_PATH, "-o", "trace", "-e", "trace=openat,read"};
+    options.wrapper = {STRACE_PATH, "-E", NO_LEAK_CHECK, "-o", "trace", "-e", "trace=openat,read"};
     options.keep = "trace";
     const ProgramRun run = run_program(program.path, program.input_name, input, options);
     std::istringstream trace(run.kept);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,12 +53,26 @@ pid_t start_pipe_writer(const std::filesystem::path& path, const std::string& co
     for (;;) pause();
 }
 
-// Waits for pid for at most seconds, then kills it. Returns its wait status, or -1 on a kill.
-int wait_at_most(pid_t pid, int seconds) {
+// Appends what can be read from terminal now to text, without waiting.
+void drain(int terminal, std::string& text) {
+    char piece[4096];
+    ssize_t got = 0;
+    while (terminal >= 0 && (got = read(terminal, piece, sizeof piece)) > 0) {
+        text.append(piece, static_cast<std::size_t>(got));
+    }
+}
+
+// Waits for pid for at most seconds, then kills it, reading what it writes to terminal (if that
+// is not -1) into text meanwhile. Returns its wait status, or -1 on a kill.
+int wait_at_most(pid_t pid, int seconds, int terminal, std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
+        drain(terminal, text);
         int wait_status = 0;
-        if (waitpid(pid, &wait_status, WNOHANG) == pid) return wait_status;
+        if (waitpid(pid, &wait_status, WNOHANG) == pid) {
+            drain(terminal, text);
+            return wait_status;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wait_status, 0);
@@ -94,12 +109,22 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    // A terminal for standard error: the program writes to one end, this process reads the other.
+    int terminal = -1;
+    int terminal_end = -1;
+    if (options.stderr_terminal) {
+        if (openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        fcntl(terminal, F_SETFL, O_NONBLOCK);
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
         const char* out_target = options.stdout_path ? options.stdout_path : out_path.c_str();
         int out = open(out_target, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = terminal_end >= 0 ? terminal_end
+                                    : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int none = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || none < 0) _exit(127);
         dup2(none, 0);
@@ -108,7 +133,10 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    const int wait_status = wait_at_most(pid, options.time_limit_seconds);
+    if (terminal_end >= 0) close(terminal_end);
+    std::string terminal_text;
+    const int wait_status = wait_at_most(pid, options.time_limit_seconds, terminal, terminal_text);
+    if (terminal >= 0) close(terminal);
     if (writer != 0) {
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
@@ -117,7 +145,7 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     run.timed_out = wait_status == -1;
     run.status = !run.timed_out && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     run.out = slurp(out_path);
-    run.err = slurp(err_path);
+    run.err = options.stderr_terminal ? terminal_text : slurp(err_path);
     if (!options.keep.empty()) run.kept = slurp(folder / options.keep);
     std::filesystem::remove_all(folder);
     return run;

@@ -26,6 +26,7 @@ struct RunOptions {
     std::vector<std::string> wrapper;    // a command the program runs under, e.g. {"strace", ...}
     std::vector<std::string> arguments;  // the program's arguments
     int time_limit_seconds = 300;        // the program is stopped after this long
+    bool stderr_terminal = false;        // standard error is a terminal (a pseudo-terminal)
     std::string keep;                    // a file of the folder to return in ProgramRun::kept
 };
 

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "progress.h"
+
 namespace {
 
 // The Blocks of the case being read, and their dimensions as read; reused by every case.
@@ -72,5 +74,10 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
         const std::int32_t height = solve(count, blocks);
         case_number = static_cast<std::int32_t>(this_case);
         write_tower_report(writer, case_number, height);
+        // A case's work grows as its Blocks cubed (the closure) or squared (the table).
+        const std::int64_t blocks_read = count > 0 ? count : 0;
+        if (progress_due(1 + blocks_read * blocks_read * blocks_read)) {
+            progress_show("case %d", case_number);
+        }
     }
 }
