@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The whole test suite:
+#   0. the format of the sources (.clang-format);
 #   1. the optimised build and its tests (build/release), then the build with AddressSanitizer
 #      and UBSan, which fails on any report (build/sanitize);
 #   2. the builds for other processors under qemu-user (scripts/run-processor-tests.sh);
@@ -61,6 +62,7 @@ build_and_test() {  # build_and_test PRESET
         ctest --preset "$1" --parallel "$jobs"
 }
 
+step "format of the sources" "$root/scripts/check-format.sh"
 step "release build and tests" build_and_test release
 step "sanitizer build and tests" build_and_test sanitize
 step "other processors" "$root/scripts/run-processor-tests.sh"

@@ -99,7 +99,9 @@ Pair graph_pair(const FitGraph& g, const ColumnSlice& slice) {
     const Pair top_row = slice.top ? simd::splat<Pair>(g.self_top) : slice.ground & no_edge;
     // The ground terminal's row: NO_EDGE everywhere but its self-entry.
     const Pair ground_row = slice.ground ? simd::splat<Pair>(g.self_ground) : no_edge;
-    const auto row_of = [&](std::int32_t r) { return r < k ? rows : r == k ? top_row : ground_row; };
+    const auto row_of = [&](std::int32_t r) {
+        return r < k ? rows : r == k ? top_row : ground_row;
+    };
     return __builtin_shufflevector(row_of(R), row_of(R2), 0, 1, 2, 3, 12, 13, 14, 15);
 }
 
@@ -128,9 +130,8 @@ template <std::int32_t N>
 void build(SmallCorner<N>& c, const FitGraph& g) {
     simd::for_each_constant<0, SmallCorner<N>::SLICES>([&](auto i) {
         const ColumnSlice slice = column_slice<N, slice_offset(i.value, N)>(g);
-        simd::for_each_constant<0, SmallCorner<N>::PAIRS>([&](auto p) {
-            c.pair[p.value][i.value] = graph_pair<N, 2 * p.value>(g, slice);
-        });
+        simd::for_each_constant<0, SmallCorner<N>::PAIRS>(
+            [&](auto p) { c.pair[p.value][i.value] = graph_pair<N, 2 * p.value>(g, slice); });
     });
 }
 
