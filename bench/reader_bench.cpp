@@ -1,6 +1,6 @@
 // reader_bench: how fast the number reader reads the text of the many-tiny-cases workload (W3),
-// the way the tower case loop reads it (a count, then its dimensions in one call), with nothing
-// solved or written. Prints MB/s and ns per number for the fastest and the median run.
+// the way the tower case loop reads it (each count with its dimensions), with nothing solved or
+// written. Prints MB/s and ns per number for the fastest and the median run.
 //
 // Usage: reader_bench [--runs N]     (default 9 runs)
 #include <unistd.h>
@@ -44,15 +44,16 @@ bool read_file(const char* path, Reading& reading) {
     bool ended = false;
     for (;;) {
         std::int32_t count = 0;
-        if (read_number(reader, count) != ReadResult::number) break;
+        std::int32_t got = 0;
+        ReadResult result = ReadResult::number;
+        const std::int32_t most = static_cast<std::int32_t>(std::size(values)) / 3;
+        if (read_counted(reader, count, most, 3, values, got, result) != ReadResult::number) break;
         ++reading.numbers;
         if (count == 0) {
             ended = true;
             break;
         }
-        if (count < 0 || 3 * count > static_cast<std::int32_t>(std::size(values))) break;
-        ReadResult result = ReadResult::number;
-        const std::int32_t got = read_numbers(reader, values, 3 * count, result);
+        if (count < 0 || count > most) break;
         reading.numbers += got;
         if (got > 0) reading.checksum += values[0] ^ values[got - 1];
         if (result != ReadResult::number) break;

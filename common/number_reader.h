@@ -69,6 +69,15 @@ inline ReadResult read_number(NumberReader& reader, std::int32_t& value);
 inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std::int32_t count,
                                  ReadResult& result);
 
+// Reads a count and then, when 1 <= count <= max_count, per_count * count numbers after it into
+// values, as read_number and then read_numbers would, from one classified block where it can.
+// Returns what reading the count gave; when that is a number in the range, read and
+// values_result say how many of the numbers after it were read and what ended the last read.
+// REQUIRES: max_count * per_count fits in 32 bits.
+inline ReadResult read_counted(NumberReader& reader, std::int32_t& count, std::int32_t max_count,
+                               std::int32_t per_count, std::int32_t* values, std::int32_t& read,
+                               ReadResult& values_result);
+
 // read_number for every case; read_number itself takes the common ones inline.
 ReadResult read_number_in_full(NumberReader& reader, std::int32_t& value);
 
@@ -190,6 +199,45 @@ inline BlockClasses classify_block(const char* p) {
     return classes;
 }
 
+// The numbers a block can settle: the first and the last digit of each run of digits from byte 0
+// on, as long as only white space comes between them, none has more than 8 digits and the byte
+// after each lies in the block. REQUIRES: the block does not start inside a number.
+struct BlockRuns {
+    std::uint64_t starts;
+    std::uint64_t ends;
+};
+
+inline BlockRuns block_runs(const char* p) {
+    const BlockClasses classes = classify_block(p);
+    const std::uint64_t digits = classes.digits;
+    BlockRuns runs = {digits & ~(digits << 1), digits & ~(digits >> 1)};
+    // The numbers stop at the first byte that is neither white space nor a digit (a sign, say),
+    // and before the run that reaches the block's last byte, which may go on.
+    const std::uint64_t other = ~(digits | classes.spaces);
+    runs.starts &= (other & (0 - other)) - 1;
+    if (digits >> (BLOCK_BYTES - 1)) {
+        runs.starts &= ~(std::uint64_t{1} << (63 - std::countl_zero(runs.starts | 1)));
+    }
+    // A run of more than 8 digits (leading zeros, or out of range) leaves the whole block to the
+    // full way: a digit with 8 digits after it.
+    std::uint64_t nine = digits & (digits >> 1);
+    nine &= nine >> 2;
+    nine &= (nine >> 4) & (digits >> 8);
+    if (nine != 0) runs.starts = 0;
+    return runs;
+}
+
+// The value of the first run left in runs, which it takes out; done becomes the offset after it.
+// REQUIRES: runs.starts != 0.
+inline std::int32_t next_run_value(const char* p, BlockRuns& runs, std::size_t& done) {
+    const int start = __builtin_ctzll(runs.starts);
+    const int last = __builtin_ctzll(runs.ends);
+    runs.starts &= runs.starts - 1;
+    runs.ends &= runs.ends - 1;
+    done = static_cast<std::size_t>(last + 1);
+    return static_cast<std::int32_t>(digits_value(p + start, last - start + 1));
+}
+
 // Finds, from byte at on, a run of 1 to 8 digits that only white space precedes and that ends
 // before the 16th byte: sets skip to the white space before it and digits to its length, or
 // returns false. Only bit operations, so the numbers of one window follow each other quickly.
@@ -228,39 +276,14 @@ inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std
     std::size_t pos = reader.pos;
     std::int32_t i = 0;
     while (i < count) {
-        // Every number of the block from pos on in turn, as long as only white space comes
-        // between them, each has at most 8 digits and the byte after it lies in the block; then
-        // the next block from where the numbers stopped.
+        // Every number of the block from pos on in turn (see BlockRuns); then the next block
+        // from where the numbers stopped.
         if (reader.end - pos >= BLOCK_BYTES) {
             const char* p = reader.buffer + pos;
-            const BlockClasses classes = classify_block(p);
-            const std::uint64_t digits = classes.digits;
-            // The first and the last digit of each run of digits; pos is never inside a number,
-            // so byte 0 starts one if it is a digit.
-            std::uint64_t starts = digits & ~(digits << 1);
-            std::uint64_t ends = digits & ~(digits >> 1);
-            // The numbers stop at the first byte that is neither white space nor a digit (a
-            // sign, say), and before the run that reaches the block's last byte, which may go on.
-            const std::uint64_t other = ~(digits | classes.spaces);
-            starts &= (other & (0 - other)) - 1;
-            if (digits >> (BLOCK_BYTES - 1)) {
-                starts &= ~(std::uint64_t{1} << (63 - std::countl_zero(starts | 1)));
-            }
-            // A run of more than 8 digits (leading zeros, or out of range) sends the block the
-            // full way: a digit with 8 digits after it.
-            std::uint64_t nine = digits & (digits >> 1);
-            nine &= nine >> 2;
-            nine &= (nine >> 4) & (digits >> 8);
-            if (nine != 0) starts = 0;
-            // Each run left is a whole number of at most 8 digits, the byte after it in the block.
+            BlockRuns runs = block_runs(p);
             std::size_t done = 0;  // bytes of the block read
-            while (starts != 0) {
-                const int start = __builtin_ctzll(starts);
-                const int last = __builtin_ctzll(ends);
-                values[i] = static_cast<std::int32_t>(digits_value(p + start, last - start + 1));
-                done = static_cast<std::size_t>(last + 1);
-                starts &= starts - 1;
-                ends &= ends - 1;
+            while (runs.starts != 0) {
+                values[i] = next_run_value(p, runs, done);
                 if (++i == count) break;
             }
             pos += done;
@@ -276,4 +299,38 @@ inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std
     reader.pos = pos;
     result = ReadResult::number;
     return count;
+}
+
+inline ReadResult read_counted(NumberReader& reader, std::int32_t& count, std::int32_t max_count,
+                               std::int32_t per_count, std::int32_t* values, std::int32_t& read,
+                               ReadResult& values_result) {
+    using namespace number_chunks;
+    read = 0;
+    values_result = ReadResult::number;
+    // The count and the numbers after it from one classified block, as far as it goes.
+    if (reader.end - reader.pos >= BLOCK_BYTES) {
+        const char* p = reader.buffer + reader.pos;
+        BlockRuns runs = block_runs(p);
+        if (runs.starts != 0) {
+            std::size_t done = 0;
+            count = next_run_value(p, runs, done);
+            if (count > 0 && count <= max_count) {
+                const std::int32_t wanted = per_count * count;
+                while (runs.starts != 0 && read < wanted)
+                    values[read++] = next_run_value(p, runs, done);
+                reader.pos += done;
+                if (read < wanted) {
+                    read += read_numbers(reader, values + read, wanted - read, values_result);
+                }
+            } else {
+                reader.pos += done;
+            }
+            return ReadResult::number;
+        }
+    }
+    const ReadResult result = read_number(reader, count);
+    if (result == ReadResult::number && count > 0 && count <= max_count) {
+        read = read_numbers(reader, values, per_count * count, values_result);
+    }
+    return result;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,6 +184,67 @@ TEST(NumberReader, ReadsManyNumbersAtOnceAsOneByOne) {
         }
         ASSERT_EQ(got, expected.numbers) << "round " << round;
         ASSERT_EQ(result, expected.last) << "round " << round;
+    }
+}
+
+// What one read of a count and its numbers gave.
+struct CountedRead {
+    ReadResult count_result;
+    std::int32_t count;
+    std::vector<std::int32_t> values;
+    ReadResult values_result;
+
+    bool operator==(const CountedRead&) const = default;
+};
+
+void PrintTo(const CountedRead& r, std::ostream* out) {
+    *out << "count " << r.count << " (" << static_cast<int>(r.count_result) << "), "
+         << r.values.size() << " values (" << static_cast<int>(r.values_result) << ")";
+}
+
+TEST(NumberReader, ReadsACountAndItsNumbersAsReadNumberThenReadNumbersWould) {
+    // Counts (some negative, 0 or above the limit) each followed by 3 numbers per count, in
+    // random text that may hold a stray byte, read by both ways, in the same random pieces.
+    constexpr std::int32_t MOST = 5;
+    std::mt19937 rng(17);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int c = 0; c < 40; ++c) {
+            const int count = static_cast<int>(rng() % 9) - 2;
+            text += (rng() % 4 == 0 ? "\n  " : " ") + std::to_string(count);
+            for (int v = 0; v < 3 * count; ++v) text += random_text(rng, 1, false);
+        }
+        if (round % 3 == 0) text.insert(rng() % text.size(), 1, "x-+"[rng() % 3]);
+        std::vector<std::size_t> pieces;
+        for (int i = 0; i < 16; ++i) pieces.push_back(1 + rng() % 200);
+        const auto read_both_ways = [&](bool at_once) {
+            MemorySource source;
+            source.text = text;
+            source.pieces = pieces;
+            reader_attach(reader, memory_source(source));
+            std::vector<CountedRead> reads;
+            for (;;) {
+                CountedRead r{ReadResult::number, 0, {}, ReadResult::number};
+                std::int32_t values[3 * MOST];
+                std::int32_t got = 0;
+                if (at_once) {
+                    r.count_result =
+                        read_counted(reader, r.count, MOST, 3, values, got, r.values_result);
+                } else {
+                    r.count_result = read_number(reader, r.count);
+                    if (r.count_result == ReadResult::number && r.count > 0 && r.count <= MOST) {
+                        got = read_numbers(reader, values, 3 * r.count, r.values_result);
+                    }
+                }
+                r.values.assign(values, values + got);
+                reads.push_back(r);
+                if (r.count_result != ReadResult::number || r.count == 0 ||
+                    r.values_result != ReadResult::number) {
+                    return reads;
+                }
+            }
+        };
+        ASSERT_EQ(read_both_ways(true), read_both_ways(false)) << "round " << round;
     }
 }
 

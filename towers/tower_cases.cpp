@@ -21,8 +21,11 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
     for (;;) {
         // The case being read; after 2^31 - 1 cases only the terminating 0 may follow.
         const long long this_case = static_cast<long long>(case_number) + 1;
+        // The count and, when it fits, the case's dimensions, in one go where the bytes allow.
         std::int32_t count = 0;
-        switch (read_number(reader, count)) {
+        std::int32_t got = 0;
+        ReadResult result = ReadResult::number;
+        switch (read_counted(reader, count, capacity, 3, dimensions, got, result)) {
             case ReadResult::number:
                 break;
             case ReadResult::end_of_input:
@@ -46,9 +49,6 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
             return fail(failure, "case %lld has %d blocks; at most %d fit", this_case, count,
                         capacity);
         }
-        const std::int32_t wanted = count > 0 ? 3 * count : 0;
-        ReadResult result = ReadResult::number;
-        const std::int32_t got = read_numbers(reader, dimensions, wanted, result);
         const std::int32_t block = got / 3 + 1;  // the block being read when a read failed
         switch (result) {
             case ReadResult::number:
