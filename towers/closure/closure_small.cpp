@@ -13,6 +13,8 @@
 // are spilled by the compiler) through all N steps of the plain mid/row/column order, reading
 // m[r][mid] once per row and the row of mid once per mid, as the tiled path's tile closer does
 // (closure_tiled.h says why that is exact). Sums wrap modulo 2^32 like the plain loop's.
+#include <cstring>
+
 #include "closure_kernels.h"
 #include "simd.h"
 
@@ -167,12 +169,11 @@ void store_corner(std::int32_t* m, const SmallCorner<N>& c) {
         std::int32_t* low = m + 2 * p * MAX_NODES;
         for (std::int32_t i = 0; i < SmallCorner<N>::SLICES; ++i) {
             const std::int32_t offset = slice_offset(i, N);
-            const Pair both = c.pair[p][i];
-            simd::store(low + offset, Slice(__builtin_shufflevector(both, both, 0, 1, 2, 3)));
-            if (2 * p + 1 < N) {
-                simd::store(low + MAX_NODES + offset,
-                            Slice(__builtin_shufflevector(both, both, 4, 5, 6, 7)));
-            }
+            // Each half straight from the pair's bytes, where its 4 lanes lie in order on a
+            // processor of either byte order: one store each, with no shuffle before it.
+            const char* both = reinterpret_cast<const char*>(&c.pair[p][i]);
+            std::memcpy(low + offset, both, sizeof(Slice));
+            if (2 * p + 1 < N) std::memcpy(low + MAX_NODES + offset, both + 16, sizeof(Slice));
         }
     }
 }
