@@ -1,5 +1,6 @@
 #include "report_writer.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -32,6 +33,18 @@ constexpr char DIGIT_PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The number of decimal digits of magnitude, 1 to 10.
+int decimal_length(std::uint32_t magnitude) {
+    static constexpr std::uint32_t POWERS[] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+    // 1233 / 4096 is just above log10(2): bits * 1233 / 4096 is the length, or one more, of the
+    // smallest number of that many bits, so one comparison settles it.
+    // (0 counts as 1, which has one digit too.)
+    const std::uint32_t at_least_one = magnitude | 1;
+    const int guess = static_cast<int>((std::bit_width(at_least_one) * 1233) >> 12);
+    return guess + 1 - (at_least_one < POWERS[guess]);
+}
+
 // Writes value in decimal at out and returns the end.
 char* put_int(char* out, std::int32_t value) {
     // Through unsigned arithmetic, so the smallest value needs no special case.
@@ -40,22 +53,20 @@ char* put_int(char* out, std::int32_t value) {
         *out++ = '-';
         magnitude = 0u - magnitude;
     }
-    char digits[10];
-    int n = 10;  // digits[n..9] hold the digits written so far
+    // The digits from the last one back, two at a time, straight into their places.
+    char* const end = out + decimal_length(magnitude);
+    char* at = end;
     while (magnitude >= 100) {
-        const std::uint32_t pair = magnitude % 100;
+        at -= 2;
+        std::memcpy(at, DIGIT_PAIRS + 2 * (magnitude % 100), 2);
         magnitude /= 100;
-        n -= 2;
-        std::memcpy(digits + n, DIGIT_PAIRS + 2 * pair, 2);
     }
     if (magnitude >= 10) {
-        n -= 2;
-        std::memcpy(digits + n, DIGIT_PAIRS + 2 * magnitude, 2);
+        std::memcpy(at - 2, DIGIT_PAIRS + 2 * magnitude, 2);
     } else {
-        digits[--n] = static_cast<char>('0' + magnitude);
+        at[-1] = static_cast<char>('0' + magnitude);
     }
-    std::memcpy(out, digits + n, static_cast<std::size_t>(10 - n));
-    return out + (10 - n);
+    return end;
 }
 
 char* put_text(char* out, const char* text, std::size_t length) {
