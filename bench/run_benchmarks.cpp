@@ -50,6 +50,9 @@
 #ifndef WITH_AVX2_KERNELS
 #define WITH_AVX2_KERNELS 1
 #endif
+#ifndef KERNEL_TARGET_NAMES
+#define KERNEL_TARGET_NAMES "the targets of the build"
+#endif
 #ifndef PLAIN_COUNTING_OUT_PATH
 #define PLAIN_COUNTING_OUT_PATH nullptr
 #endif
@@ -270,10 +273,9 @@ double goal_of(const Workload& w) {
 
 void print_table(const Result* results, int pairs) {
     std::printf(
-        "%d timed pair%s per workload after one warm-up pair; our programs built %s AVX2 "
-        "kernels. Speed-up: plain / ours, fastest runs (median of the pairs' ratios beside "
-        "it).\n\n",
-        pairs, pairs == 1 ? "" : "s", WITH_AVX2_KERNELS ? "with" : "without");
+        "%d timed pair%s per workload after one warm-up pair; our programs' kernels built for "
+        "%s. Speed-up: plain / ours, fastest runs (median of the pairs' ratios beside it).\n\n",
+        pairs, pairs == 1 ? "" : "s", KERNEL_TARGET_NAMES);
     std::printf(
         "| workload | ours fastest | plain fastest | speed-up | median | goal | goal met | "
         "ours median | plain median | ours peak | plain peak |\n");
