@@ -67,4 +67,24 @@ TEST(ReportWriter, HandsOverLongOutputWhole) {
     std::free(text);
 }
 
+TEST(ReportWriter, CountsCaseNumbersOnAcrossEveryCarry) {
+    // Case numbers one after another are counted on in their text; the rest written anew.
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&text, &size);
+    writer_attach(writer, stream);
+    const std::int32_t numbers[] = {0,      1,       9, 10,         99,         100,
+                                    999999, 1000000, 5, 2147483646, 2147483647, -3,
+                                    -2,     -1,      0, 1,          1999999999, 2000000000};
+    std::string expected;
+    for (const std::int32_t n : numbers) {
+        write_tower_report(writer, n, 7);
+        expected += "Case " + std::to_string(n) + ": maximum height = 7\n";
+    }
+    ASSERT_TRUE(writer_flush(writer));
+    std::fclose(stream);
+    EXPECT_EQ(std::string(text, size), expected);
+    std::free(text);
+}
+
 }  // namespace
