@@ -5,26 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "programs.h"
 #include "run_program.h"
 
 namespace {
-
-struct Program {
-    const char* name;
-    const char* path;
-    const char* input_name;
-    const char* batch;  // a short batch with its terminating 0
-};
-
-void PrintTo(const Program& program, std::ostream* out) {
-    *out << program.name;
-}
-
-const Program PROGRAMS[] = {
-    {"tower_closure", TOWER_CLOSURE_PATH, "tolvane.in", "1 1 2 3 0"},
-    {"tower_sorted", TOWER_SORTED_PATH, "tolvane.in", "1 1 2 3 0"},
-    {"counting_out", COUNTING_OUT_PATH, "brindaloo.in", "8 0"},
-};
 
 class ArgumentsTest : public testing::TestWithParam<Program> {};
 
@@ -74,9 +58,6 @@ TEST_P(ArgumentsTest, IgnoresOtherArgumentsAndSaysSo) {
     EXPECT_EQ(missing.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ArgumentsTest, testing::ValuesIn(PROGRAMS),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, ArgumentsTest, testing::ValuesIn(PROGRAMS), program_name);
 
 }  // namespace

@@ -8,29 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "programs.h"
 #include "run_program.h"
 
 namespace {
-
-struct Program {
-    const char* name;
-    const char* path;
-    const char* input_name;
-    const char* batch;    // a short batch with its terminating 0
-    const char* answers;  // what the program prints for it
-};
-
-void PrintTo(const Program& program, std::ostream* out) {
-    *out << program.name;
-}
-
-const Program PROGRAMS[] = {
-    {"tower_closure", TOWER_CLOSURE_PATH, "tolvane.in", "1\n1 2 3\n0\n",
-     "Case 1: maximum height = 4\n"},
-    {"tower_sorted", TOWER_SORTED_PATH, "tolvane.in", "1\n1 2 3\n0\n",
-     "Case 1: maximum height = 4\n"},
-    {"counting_out", COUNTING_OUT_PATH, "brindaloo.in", "134\n0\n", "513\n"},
-};
 
 class InputArrivalTest : public testing::TestWithParam<Program> {};
 
@@ -142,9 +123,6 @@ TEST_P(InputArrivalTest, AnswersEveryCaseThatArrivedWholeBeforeAFailedRead) {
     EXPECT_EQ(cut.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(, InputArrivalTest, testing::ValuesIn(PROGRAMS),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, InputArrivalTest, testing::ValuesIn(PROGRAMS), program_name);
 
 }  // namespace
