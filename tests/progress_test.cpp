@@ -47,17 +47,21 @@ TEST(ProgressLine, ShowsTheRingAndTheStepsTriedThenTheAnswer) {
 
 TEST(ProgressLine, ShowsTheCaseAndIsErasedBeforeAMessage) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
-    // Cases at capacity take a few hundredths of a second each.
-    const ProgramRun run = run_on_terminal(TOWER_CLOSURE_PATH, "tolvane.in", cube_cases(80) + "x");
+    // Cases at capacity take a few hundredths of a second each, ten times that in a sanitizer
+    // build: enough of them for more than a second.
+    const int cases = SANITIZER_BUILD ? 10 : 80;
+    const ProgramRun run =
+        run_on_terminal(TOWER_CLOSURE_PATH, "tolvane.in", cube_cases(cases) + "x");
     std::string reports;
-    for (int i = 1; i <= 80; ++i) {
+    for (int i = 1; i <= cases; ++i) {
         reports += "Case " + std::to_string(i) + ": maximum height = 55278\n";
     }
     EXPECT_EQ(run.out, reports);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("\rtower_closure: case ", 0), 0u) << run.err;
-    const std::string message =
-        ERASE + "tower_closure: tolvane.in: case 81: expected a block count, found \"x\"\r\n";
+    const std::string message = ERASE + "tower_closure: tolvane.in: case " +
+                                std::to_string(cases + 1) +
+                                ": expected a block count, found \"x\"\r\n";
     ASSERT_GE(run.err.size(), message.size());
     EXPECT_EQ(run.err.substr(run.err.size() - message.size()), message) << run.err;
 }
