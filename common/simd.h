@@ -102,13 +102,6 @@ V iota() {
     (std::make_index_sequence<LANES_OF<V>>{});
 }
 
-// All ones in the lanes below count (none when count <= 0, all when count >= the lane count).
-template <class V>
-auto first_lanes(int count) {
-    const int lanes = count < 0 ? 0 : count > LANES_OF<V> ? LANES_OF<V> : count;
-    return iota<V>() < static_cast<Lane<V>>(lanes);
-}
-
 // Lane LANE of v in every lane.
 template <int LANE, class V>
 V broadcast_lane(V v) {
@@ -147,20 +140,33 @@ Lane<V> or_of_lanes(V v) {
     }
 }
 
+// v as 64-bit words: a word is zero exactly when the lanes it holds are, whatever the byte order,
+// and takes fewer halvings to fold than narrow lanes.
+template <class V>
+auto as_words(V v) {
+    static_assert(sizeof(V) % 8 == 0, "whole 64-bit words");
+    return (Vector<std::uint64_t, sizeof(V) / 8>)v;
+}
+
 // Whether any lane of v is not zero.
 template <class V>
 bool any(V v) {
-    return or_of_lanes(v) != 0;
+    return or_of_lanes(as_words(v)) != 0;
 }
 
 // Bit i set for every lane i of mask that is not zero. REQUIRES: no more lanes than a lane has
-// bits (16 lanes of 16 bits, 8 of 32, ...).
+// bits (16 lanes of 16 bits, 8 of 32, ...). The lanes' bits are gathered into a 64-bit word, and
+// then the lane-sized parts of the word, which hold disjoint bits and so give the same union in
+// any byte order.
 template <class V>
 std::uint64_t lane_bits(V mask) {
-    static_assert(LANES_OF<V> <= 8 * static_cast<int>(sizeof(Lane<V>)), "a bit for every lane");
+    using Word = std::make_unsigned_t<Lane<V>>;
     using U = UnsignedOf<V>;
+    static_assert(LANES_OF<V> <= 8 * static_cast<int>(sizeof(Word)), "a bit for every lane");
     const U weights = splat<U>(1) << (U)iota<V>();
-    return or_of_lanes((U)(mask != 0) & weights);
+    std::uint64_t word = or_of_lanes(as_words((U)(mask != 0) & weights));
+    for (int part = 8 * sizeof(Word); part < 64; part *= 2) word |= word >> part;
+    return word & static_cast<Word>(-1);
 }
 
 // A tag that carries a compile-time int, for with_constant.

@@ -164,13 +164,6 @@ V running_sums(V v) {
     }
 }
 
-// Whether any lane of v is not zero: as 64-bit words, which are not zero exactly then, whatever
-// the byte order, and take fewer halvings than narrow lanes.
-template <class V>
-bool any_lane(V v) {
-    return simd::any((simd::Vector<std::uint64_t, sizeof(V) / 8>)v);
-}
-
 // A lane set of Word lanes (std::int16_t or std::int32_t): lane i of the set is lane
 // i mod PER_VECTOR of vector i / PER_VECTOR in each array of its state.
 template <class Word>
@@ -247,26 +240,11 @@ void turn(L& lanes, int v) {
     lanes.count[v] = k;
 }
 
-// Bit i set for every lane i of mask that is not zero, as simd::lane_bits gives it, with fewer
-// halvings: the lanes' bits are gathered into 64-bit words, and then the Word-sized parts of the
-// last word, which hold disjoint bits and so give the same union in any byte order.
-template <class V>
-std::uint64_t nonzero_lane_bits(V mask) {
-    using Word = std::make_unsigned_t<simd::Lane<V>>;
-    using U = simd::UnsignedOf<V>;
-    static_assert(simd::LANES_OF<V> <= 8 * static_cast<int>(sizeof(Word)), "a bit for every lane");
-    const U weights = simd::splat<U>(1) << (U)simd::iota<V>();
-    std::uint64_t word =
-        simd::or_of_lanes((simd::Vector<std::uint64_t, sizeof(V) / 8>)((U)(mask != 0) & weights));
-    for (int part = 8 * sizeof(Word); part < 64; part *= 2) word |= word >> part;
-    return word & static_cast<Word>(-1);
-}
-
 // Bit PER_VECTOR v + i set for every lane i of masks[v] that is not zero.
 template <class L>
 std::uint64_t lane_set_bits(const typename L::V (&masks)[L::VECTORS]) {
     std::uint64_t bits = 0;
-    for (int v = 0; v < L::VECTORS; ++v) bits |= nonzero_lane_bits(masks[v]) << (L::PER_VECTOR * v);
+    for (int v = 0; v < L::VECTORS; ++v) bits |= simd::lane_bits(masks[v]) << (L::PER_VECTOR * v);
     return bits;
 }
 
@@ -284,7 +262,7 @@ template <class L>
 bool any_unsafe(const L& lanes) {
     typename L::V unsafe = {};
     for (int v = 0; v < L::VECTORS; ++v) unsafe |= unsafety(lanes, v) > 0;
-    return any_lane(unsafe);
+    return simd::any(unsafe);
 }
 
 template <class L>
