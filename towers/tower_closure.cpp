@@ -6,8 +6,7 @@ int main(int argc, char** argv) {
     static constexpr TowerProgram CLOSURE = {solve_closure, CLOSURE_MAX_BLOCKS};
     static constexpr BatchProgram PROGRAM = {
         "tower_closure", TOWER_CASE_FILE,
-        "\"Case N: maximum height = H\", the greatest height H of a tower of the blocks of case "
-        "N,\n"
+        TOWER_ANSWERS
         "found by a max-plus closure of the graph of which turned block fits on which.\n",
         run_tower_cases, &CLOSURE};
     return batch_main(PROGRAM, argc, argv);

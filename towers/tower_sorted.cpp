@@ -6,8 +6,7 @@ int main(int argc, char** argv) {
     static constexpr TowerProgram SORTED = {solve_sorted, SORTED_MAX_BLOCKS};
     static constexpr BatchProgram PROGRAM = {
         "tower_sorted", TOWER_CASE_FILE,
-        "\"Case N: maximum height = H\", the greatest height H of a tower of the blocks of case "
-        "N,\n"
+        TOWER_ANSWERS
         "found by a table of the tallest tower on each block placement, sorted by base.\n",
         run_tower_cases, &SORTED};
     return batch_main(PROGRAM, argc, argv);
