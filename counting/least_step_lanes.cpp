@@ -35,7 +35,6 @@
 // success is the answer.
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <utility>
 
 #include "least_step_kernels.h"
