@@ -31,11 +31,12 @@ bool refill(NumberReader& r, std::size_t keep) {
     if (r.at_end || r.error_number != 0) return false;
     const std::size_t kept = r.end - keep;
     if (kept == READ_BUFFER_SIZE) return false;
-    std::memmove(r.buffer, r.buffer + keep, kept);
-    r.pos -= keep;
-    r.end = kept;
+    std::memmove(r.buffer + READ_BUFFER_FRONT, r.buffer + keep, kept);
+    r.pos = r.pos - keep + READ_BUFFER_FRONT;
+    r.end = READ_BUFFER_FRONT + kept;
     errno = 0;
-    const long got = r.source.read_some(r.source.context, r.buffer + kept, READ_BUFFER_SIZE - kept);
+    const long got =
+        r.source.read_some(r.source.context, r.buffer + r.end, READ_BUFFER_SIZE - kept);
     if (got > 0) r.end += static_cast<std::size_t>(got);
     r.buffer[r.end] = '\0';
     if (got == 0) r.at_end = true;
@@ -72,12 +73,12 @@ void note_found(NumberReader& r, std::size_t from) {
 
 void reader_attach(NumberReader& r, ByteSource source) {
     r.source = source;
-    r.pos = 0;
-    r.end = 0;
+    r.pos = READ_BUFFER_FRONT;
+    r.end = READ_BUFFER_FRONT;
     r.at_end = false;
     r.error_number = 0;
     r.found[0] = '\0';
-    r.buffer[0] = '\0';
+    r.buffer[READ_BUFFER_FRONT] = '\0';
 }
 
 void reader_attach(NumberReader& r, int descriptor) {
@@ -107,7 +108,7 @@ ReadResult read_number_in_full(NumberReader& r, std::int32_t& value) {
         const std::size_t keep = quoted ? r.pos : start;
         const std::size_t offset = r.pos - start;
         const bool got = refill(r, keep);
-        start = quoted ? 0 : r.pos - offset;
+        start = quoted ? READ_BUFFER_FRONT : r.pos - offset;
         return got;
     };
     std::size_t at = r.pos;

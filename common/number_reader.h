@@ -28,6 +28,9 @@ enum class ReadResult {
 };
 
 constexpr std::size_t READ_BUFFER_SIZE = 1 << 18;
+// The buffered bytes start this far into the buffer, so that the 8 bytes that end at any digit
+// can be looked at together.
+constexpr std::size_t READ_BUFFER_FRONT = 8;
 constexpr std::size_t FOUND_TEXT_SIZE = 24;
 
 // A buffered reader over one source. It asks the source for more only when the bytes it holds do
@@ -37,14 +40,15 @@ constexpr std::size_t FOUND_TEXT_SIZE = 24;
 // read. Large: give it static storage.
 struct NumberReader {
     ByteSource source = {};
-    int descriptor = -1;   // the file descriptor of the source made by reader_attach, if any
-    std::size_t pos = 0;   // next unread byte in buffer
-    std::size_t end = 0;   // bytes in buffer; buffer[end] is always '\0'
-    bool at_end = false;   // the source has reported the end of the input
-    int error_number = 0;  // errno of a failed read, 0 if none
-    char found[FOUND_TEXT_SIZE] = {};  // the offending text of the last failure, printable
-    // Bytes past the '\0' are slack, so that 8 bytes can always be looked at together.
-    char buffer[READ_BUFFER_SIZE + 16] = {};
+    int descriptor = -1;  // the file descriptor of the source made by reader_attach, if any
+    std::size_t pos = READ_BUFFER_FRONT;  // next unread byte in buffer
+    std::size_t end = READ_BUFFER_FRONT;  // end of the buffered bytes; buffer[end] is always '\0'
+    bool at_end = false;                  // the source has reported the end of the input
+    int error_number = 0;                 // errno of a failed read, 0 if none
+    char found[FOUND_TEXT_SIZE] = {};     // the offending text of the last failure, printable
+    // The buffered bytes lie in [pos, end), after READ_BUFFER_FRONT bytes of slack; the bytes
+    // past the '\0' are slack too, so that 8 bytes can always be looked at together.
+    char buffer[READ_BUFFER_FRONT + READ_BUFFER_SIZE + 16] = {};
 };
 
 // Attaches the reader to an open file descriptor, read with read(2), and forgets anything
@@ -106,24 +110,31 @@ inline int leading_digits(const char* p) {
     return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
 }
 
-// The value of the count digits at p, all at once. REQUIRES: 1 <= count <= 8, and p[0..count-1]
-// digits.
-inline std::uint64_t digits_value(const char* p, int count) {
-    // The digit values move to the top count bytes, the first digit lowest; the zero bytes below
-    // them act as leading zeros, so what follows always combines 8 digits d0..d7, d0 the most
-    // significant, byte i holding d_i. First each byte gets 10 times itself plus the byte above
-    // it: bytes 0, 2, 4, 6 then hold the 2-digit values 10 d0 + d1, 10 d2 + d3, ... (below 100,
-    // so nothing carries out of a byte that is kept). Then two multiplies pick those four values
-    // out and weigh them: 10^6, 10^4, 10^2 and 1 times pairs 0..3 land, summed, in the upper 32
-    // bits (pair 0 times 100 and pair 1 times 1 reach bit 32 as 10^6 and 10^4 through the << 32
-    // of the constants' high parts; the low parts' products stay below bit 32).
-    std::uint64_t v = (load_little_endian(p) ^ 0x3030303030303030u) << (64 - 8 * count);
+// The value of the 8 digits whose values are the bytes of v, the first digit in the byte that
+// comes first in memory; bytes that are not part of the number must be 0 (they act as leading
+// zeros).
+inline std::uint64_t eight_digits_value(std::uint64_t v) {
+    // Read little-endian, byte i holds digit d_i, d0 the most significant. First each byte gets 10
+    // times itself plus the byte above it: bytes 0, 2, 4, 6 then hold the 2-digit values
+    // 10 d0 + d1, 10 d2 + d3, ... (below 100, so nothing carries out of a byte that is kept). Then
+    // two multiplies pick those four values out and weigh them: 10^6, 10^4, 10^2 and 1 times pairs
+    // 0..3 land, summed, in the upper 32 bits (pair 0 times 100 and pair 1 times 1 reach bit 32 as
+    // 10^6 and 10^4 through the << 32 of the constants' high parts; the low parts' products stay
+    // below bit 32).
     v = v * 10 + (v >> 8);
     const std::uint64_t pairs_02 = v & 0x000000ff000000ffu;
     const std::uint64_t pairs_13 = (v >> 16) & 0x000000ff000000ffu;
     return (pairs_02 * (100 + (std::uint64_t{1000000} << 32)) +
             pairs_13 * (1 + (std::uint64_t{10000} << 32))) >>
            32;
+}
+
+// The value of the count digits at p, all at once. REQUIRES: 1 <= count <= 8, and p[0..count-1]
+// digits.
+inline std::uint64_t digits_value(const char* p, int count) {
+    // The digit values move to the top count bytes; the zero bytes below them act as leading
+    // zeros.
+    return eight_digits_value((load_little_endian(p) ^ 0x3030303030303030u) << (64 - 8 * count));
 }
 
 // Bytes that must be buffered for the inline path: a window of 16 bytes classified at once, and
@@ -226,15 +237,119 @@ inline BlockRuns block_runs(const char* p) {
     return runs;
 }
 
-// The value of the first run left in runs, which it takes out; done becomes the offset after it.
-// REQUIRES: runs.starts != 0.
-inline std::int32_t next_run_value(const char* p, BlockRuns& runs, std::size_t& done) {
-    const int start = __builtin_ctzll(runs.starts);
-    const int last = __builtin_ctzll(runs.ends);
+// Four numbers, or the 8 digit bytes of two numbers as eight_digits_value takes them, each in
+// memory order.
+typedef std::int32_t Values4 __attribute__((vector_size(16)));
+typedef std::uint64_t Digits2 __attribute__((vector_size(16)));
+typedef std::uint16_t Shorts8 __attribute__((vector_size(16)));
+typedef std::uint32_t Words4 __attribute__((vector_size(16)));
+
+// The digit pairs of the two numbers of digits, as eight_digits_value forms them: 16-bit lane i
+// holds 10 times digit 2i plus digit 2i + 1 of its number (lanes 0 to 3 the first number).
+inline Shorts8 digit_pairs(Digits2 digits) {
+    const Shorts8 bytes = (Shorts8)digits;  // lane i: bytes 2i and 2i + 1 in memory order
+    if constexpr (std::endian::native == std::endian::little) {
+        return (bytes & 0xff) * 10 + (bytes >> 8);
+    } else {
+        return (bytes >> 8) * 10 + (bytes & 0xff);
+    }
+}
+
+// The values of four numbers at once, as eight_digits_value gives them one by one: the first two
+// from first, the others from second; on any processor. A lane's two 16-bit halves hold a pair
+// times 100 and the pair after it, in either order, so their sum is the 4-digit half whichever the
+// byte order; a 64-bit lane holds a number's two halves, the first one in the lower 32 bits on a
+// little-endian processor.
+inline Values4 eight_digits_values_generic(Digits2 first, Digits2 second) {
+    const auto numbers = [](Digits2 digits) {
+        const Words4 weighed =
+            (Words4)(digit_pairs(digits) * Shorts8{100, 1, 100, 1, 100, 1, 100, 1});
+        const Digits2 halves = (Digits2)((weighed & 0xffff) + (weighed >> 16));
+        if constexpr (std::endian::native == std::endian::little) {
+            return (Words4)((halves & 0xffffffffu) * 10000 + (halves >> 32));
+        } else {
+            return (Words4)((halves >> 32) * 10000 + (halves & 0xffffffffu));
+        }
+    };
+    // Each 64-bit lane's value is below 10^8: the 32-bit half of it that holds the value.
+    constexpr int V = std::endian::native == std::endian::little ? 0 : 1;
+    return (Values4)__builtin_shufflevector(numbers(first), numbers(second), V, V + 2, V + 4,
+                                            V + 6);
+}
+
+// The same by the multiply-and-add of 16-bit lanes that x86-64 has (SSE2, so on every x86-64):
+// pairs of pairs make the halves of 4 digits, below 10^4, which fit in 16 bits, and pairs of halves
+// make the numbers. The reader benchmark reads W3 about 20% faster with it than with the generic
+// lanes, whose 64-bit multiplies SSE2 lacks.
+inline Values4 eight_digits_values(Digits2 first, Digits2 second) {
+#if defined(__SSE2__)
+    const __m128i hundred = _mm_set1_epi32(100 | 1 << 16);
+    const __m128i halves = _mm_packs_epi32(_mm_madd_epi16((__m128i)digit_pairs(first), hundred),
+                                           _mm_madd_epi16((__m128i)digit_pairs(second), hundred));
+    return (Values4)_mm_madd_epi16(halves, _mm_set1_epi32(10000 | 1 << 16));
+#else
+    return eight_digits_values_generic(first, second);
+#endif
+}
+
+// The 8 bytes that load_little_endian read as chunk, as they lay in memory when held in a lane.
+inline std::uint64_t in_memory_order(std::uint64_t chunk) {
+    if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
+    return chunk;
+}
+
+// Whether bits has at least four bits set.
+inline bool four_or_more(std::uint64_t bits) {
+    bits &= bits - 1;
+    bits &= bits - 1;
+    bits &= bits - 1;
+    return bits != 0;
+}
+
+// The digit values of the first run left in runs, which it takes out, as eight_digits_value
+// takes them: the 8 bytes that end at the run's last digit, of which only the run's are kept, so
+// that bytes before it need not be digits. done becomes the offset after the run.
+// REQUIRES: runs.starts != 0, and the READ_BUFFER_FRONT bytes before p readable.
+inline std::uint64_t next_run_digits(const char* p, BlockRuns& runs, std::size_t& done) {
+    // Ones in the top 1 to 8 bytes, for runs of 1 to 8 digits.
+    static constexpr std::uint64_t KEEP[8] = {
+        0xff00000000000000u, 0xffff000000000000u, 0xffffff0000000000u, 0xffffffff00000000u,
+        0xffffffffff000000u, 0xffffffffffff0000u, 0xffffffffffffff00u, 0xffffffffffffffffu};
+    const auto start = static_cast<unsigned>(__builtin_ctzll(runs.starts));
+    const auto last = static_cast<unsigned>(__builtin_ctzll(runs.ends));
     runs.starts &= runs.starts - 1;
     runs.ends &= runs.ends - 1;
-    done = static_cast<std::size_t>(last + 1);
-    return static_cast<std::int32_t>(digits_value(p + start, last - start + 1));
+    done = last + 1;
+    return (load_little_endian(p + last - 7) ^ 0x3030303030303030u) & KEEP[last - start];
+}
+
+// The value of the first run left in runs, which it takes out; done becomes the offset after it.
+// REQUIRES: as next_run_digits.
+inline std::int32_t next_run_value(const char* p, BlockRuns& runs, std::size_t& done) {
+    return static_cast<std::int32_t>(eight_digits_value(next_run_digits(p, runs, done)));
+}
+
+// Reads up to room of the runs left in runs into values, four at a time while it can, and
+// returns how many it read; done becomes the offset after the last. REQUIRES: as next_run_value.
+inline std::int32_t take_runs(const char* p, BlockRuns& runs, std::size_t& done,
+                              std::int32_t* values, std::int32_t room) {
+    std::int32_t taken = 0;
+    while (runs.starts != 0 && taken < room) {
+        if (room - taken >= 4 && four_or_more(runs.starts)) {
+            const std::uint64_t d0 = next_run_digits(p, runs, done);
+            const std::uint64_t d1 = next_run_digits(p, runs, done);
+            const std::uint64_t d2 = next_run_digits(p, runs, done);
+            const std::uint64_t d3 = next_run_digits(p, runs, done);
+            const Values4 four =
+                eight_digits_values(Digits2{in_memory_order(d0), in_memory_order(d1)},
+                                    Digits2{in_memory_order(d2), in_memory_order(d3)});
+            std::memcpy(values + taken, &four, sizeof four);
+            taken += 4;
+        } else {
+            values[taken++] = next_run_value(p, runs, done);
+        }
+    }
+    return taken;
 }
 
 // Finds, from byte at on, a run of 1 to 8 digits that only white space precedes and that ends
@@ -281,10 +396,7 @@ inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std
             const char* p = reader.buffer + pos;
             BlockRuns runs = block_runs(p);
             std::size_t done = 0;  // bytes of the block read
-            while (runs.starts != 0) {
-                values[i] = next_run_value(p, runs, done);
-                if (++i == count) break;
-            }
+            i += take_runs(p, runs, done, values + i, count - i);
             pos += done;
             if (done != 0) continue;
         }
@@ -315,8 +427,7 @@ inline ReadResult read_counted(NumberReader& reader, std::int32_t& count, std::i
             count = next_run_value(p, runs, done);
             if (count > 0 && count <= max_count) {
                 const std::int32_t wanted = per_count * count;
-                while (runs.starts != 0 && read < wanted)
-                    values[read++] = next_run_value(p, runs, done);
+                read = take_runs(p, runs, done, values, wanted);
                 reader.pos += done;
                 if (read < wanted) {
                     read += read_numbers(reader, values + read, wanted - read, values_result);

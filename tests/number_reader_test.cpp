@@ -272,6 +272,33 @@ TEST(NumberReader, ClassifiesBytesAlikeOnEveryProcessor) {
     }
 }
 
+TEST(NumberReader, ConvertsFourNumbersAtOnceAsOneByOne) {
+    // Runs of 1 to 8 random digits as the blocks hand them over (zero bytes before the digits):
+    // the processor's own multiply-and-add, where there is one, and the generic lanes give what
+    // the one-by-one conversion gives.
+    using namespace number_chunks;
+    std::mt19937 rng(14);
+    for (int round = 0; round < 2000; ++round) {
+        std::uint64_t in_memory[4];
+        std::int32_t expected[4];
+        for (int n = 0; n < 4; ++n) {
+            char bytes[8] = {};
+            const int digits = 1 + static_cast<int>(rng() % 8);
+            for (int d = 8 - digits; d < 8; ++d) bytes[d] = static_cast<char>(rng() % 10);
+            std::memcpy(&in_memory[n], bytes, sizeof bytes);
+            expected[n] = static_cast<std::int32_t>(eight_digits_value(load_little_endian(bytes)));
+        }
+        const Digits2 first = {in_memory[0], in_memory[1]};
+        const Digits2 second = {in_memory[2], in_memory[3]};
+        const Values4 fast = eight_digits_values(first, second);
+        const Values4 generic = eight_digits_values_generic(first, second);
+        for (int n = 0; n < 4; ++n) {
+            ASSERT_EQ(fast[n], expected[n]) << "round " << round << ", number " << n;
+            ASSERT_EQ(generic[n], expected[n]) << "round " << round << ", number " << n;
+        }
+    }
+}
+
 TEST(NumberReader, ReadsANumberLongerThanTheBuffer) {
     std::string zeros(READ_BUFFER_SIZE + 100, '0');
     Outcome out = read_all("-" + zeros + "17 " + zeros + "2147483648");
