@@ -27,25 +27,31 @@ char* make_room(ReportWriter& w) {
     return w.buffer + w.used;
 }
 
-// "00" to "99", for writing two digits at a time.
-constexpr char DIGIT_PAIRS[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The number of decimal digits of magnitude, 1 to 10.
-int decimal_length(std::uint32_t magnitude) {
-    static constexpr std::uint32_t POWERS[] = {1,      10,      100,      1000,      10000,
-                                               100000, 1000000, 10000000, 100000000, 1000000000};
-    // 1233 / 4096 is just above log10(2): bits * 1233 / 4096 is the length, or one more, of the
-    // smallest number of that many bits, so one comparison settles it.
-    // (0 counts as 1, which has one digit too.)
-    const std::uint32_t at_least_one = magnitude | 1;
-    const int guess = static_cast<int>((std::bit_width(at_least_one) * 1233) >> 12);
-    return guess + 1 - (at_least_one < POWERS[guess]);
+// The 8 decimal digits of value, with leading zeros, as digit values, the first one in the lowest
+// byte. REQUIRES: value < 10^8.
+std::uint64_t eight_digits(std::uint32_t value) {
+    // The first 4 digits in the lower 32 bits, the last 4 in the upper. Each half y < 10^4 then
+    // splits into y / 100 in its lower 16 bits and y % 100 in its upper, and each quarter z < 100
+    // into z / 10 in its lower byte and z % 10 in its upper. The quotients come by multiplying by
+    // a rounded-up reciprocal: y * 5243 >> 19 is y / 100 for every y < 10^4, z * 103 >> 10 is
+    // z / 10 for every z < 100, and the products stay below 2^32 and 2^16, within their lanes.
+    std::uint64_t x = value / 10000 + (std::uint64_t{value % 10000} << 32);
+    const std::uint64_t hundreds = ((x * 5243) >> 19) & 0x0000007f0000007fu;
+    x = hundreds + ((x - hundreds * 100) << 16);
+    const std::uint64_t tens = ((x * 103) >> 10) & 0x000f000f000f000fu;
+    return tens + ((x - tens * 10) << 8);
 }
 
-// Writes value in decimal at out and returns the end.
+// Writes the 8 bytes of text, the lowest first, at out.
+void put_eight(char* out, std::uint64_t text) {
+    if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+    std::memcpy(out, &text, sizeof text);
+}
+
+constexpr std::uint64_t ZEROS = 0x3030303030303030u;  // '0' in every byte
+
+// Writes value in decimal at out and returns the end. Writes up to 11 bytes past out, at most 10
+// of them past the end.
 char* put_int(char* out, std::int32_t value) {
     // Through unsigned arithmetic, so the smallest value needs no special case.
     std::uint32_t magnitude = static_cast<std::uint32_t>(value);
@@ -53,20 +59,19 @@ char* put_int(char* out, std::int32_t value) {
         *out++ = '-';
         magnitude = 0u - magnitude;
     }
-    // The digits from the last one back, two at a time, straight into their places.
-    char* const end = out + decimal_length(magnitude);
-    char* at = end;
-    while (magnitude >= 100) {
-        at -= 2;
-        std::memcpy(at, DIGIT_PAIRS + 2 * (magnitude % 100), 2);
-        magnitude /= 100;
+    if (magnitude < 100000000) {
+        // Without the leading zeros, which are the lowest zero bytes; 0 keeps its one digit.
+        const std::uint64_t digits = eight_digits(magnitude);
+        const int zeros = std::countr_zero(digits | std::uint64_t{1} << 56) / 8;
+        put_eight(out, (digits >> (8 * zeros)) | ZEROS);
+        return out + (8 - zeros);
     }
-    if (magnitude >= 10) {
-        std::memcpy(at - 2, DIGIT_PAIRS + 2 * magnitude, 2);
-    } else {
-        at[-1] = static_cast<char>('0' + magnitude);
-    }
-    return end;
+    // 9 or 10 digits: the first one or two, then 8.
+    const std::uint32_t first = magnitude / 100000000;
+    if (first >= 10) *out++ = static_cast<char>('0' + first / 10);
+    *out++ = static_cast<char>('0' + first % 10);
+    put_eight(out, eight_digits(magnitude % 100000000) | ZEROS);
+    return out + 8;
 }
 
 char* put_text(char* out, const char* text, std::size_t length) {

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,25 +19,22 @@ TEST(ReportWriter, WritesEveryLengthOfNumber) {
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&text, &size);
     writer_attach(writer, stream);
-    const std::int32_t values[] = {0,
-                                   7,
-                                   9,
-                                   10,
-                                   42,
-                                   99,
-                                   100,
-                                   999,
-                                   1000,
-                                   65536,
-                                   100000,
-                                   1234567,
-                                   -1,
-                                   -10,
-                                   -99999,
-                                   1000000000,
-                                   -1000000000,
-                                   std::numeric_limits<std::int32_t>::max(),
-                                   std::numeric_limits<std::int32_t>::min()};
+    // Every length on both sides of each power of 10, both signs, the extremes and random values.
+    std::vector<std::int32_t> values = {0,
+                                        7,
+                                        42,
+                                        65536,
+                                        1234567,
+                                        std::numeric_limits<std::int32_t>::max(),
+                                        std::numeric_limits<std::int32_t>::min()};
+    for (std::int64_t power = 10; power <= 1000000000; power *= 10) {
+        for (const std::int64_t v : {power - 1, power, power + 1}) {
+            values.push_back(static_cast<std::int32_t>(v));
+            values.push_back(static_cast<std::int32_t>(-v));
+        }
+    }
+    std::mt19937 rng(3);
+    for (int i = 0; i < 1000; ++i) values.push_back(static_cast<std::int32_t>(rng()));
     std::string expected;
     for (const std::int32_t v : values) {
         write_number_line(writer, v);
