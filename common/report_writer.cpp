@@ -85,38 +85,14 @@ void writer_attach(ReportWriter& w, std::FILE* stream) {
     w.stream = stream;
     w.used = 0;
     w.error_number = 0;
-    w.last_case = -1;
-    w.case_length = 0;
-}
-
-// The digits of case_number in w.case_digits: the last ones counted on by one when case_number
-// follows the last case, else written anew.
-void note_case_number(ReportWriter& w, std::int32_t case_number) {
-    if (w.last_case >= 0 && w.last_case < INT32_MAX && case_number == w.last_case + 1) {
-        int at = w.case_length - 1;
-        while (at >= 0 && w.case_digits[at] == '9') w.case_digits[at--] = '0';
-        if (at >= 0) {
-            ++w.case_digits[at];
-        } else {
-            std::memmove(w.case_digits + 1, w.case_digits, static_cast<std::size_t>(w.case_length));
-            w.case_digits[0] = '1';
-            ++w.case_length;
-        }
-    } else {
-        w.case_length = static_cast<int>(put_int(w.case_digits, case_number) - w.case_digits);
-    }
-    w.last_case = case_number;
 }
 
 void write_tower_report(ReportWriter& w, std::int32_t case_number, std::int32_t height) {
     static constexpr char CASE[] = "Case ";
     static constexpr char HEIGHT[] = ": maximum height = ";
-    note_case_number(w, case_number);
     char* out = make_room(w);
     out = put_text(out, CASE, sizeof CASE - 1);
-    // At most 11 bytes: copied whole, the bytes past its length are overwritten below.
-    std::memcpy(out, w.case_digits, sizeof w.case_digits - 1);
-    out += w.case_length;
+    out = put_int(out, case_number);
     out = put_text(out, HEIGHT, sizeof HEIGHT - 1);
     out = put_int(out, height);
     *out++ = '\n';

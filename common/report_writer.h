@@ -12,11 +12,6 @@ struct ReportWriter {
     std::FILE* stream = nullptr;
     std::size_t used = 0;
     int error_number = 0;  // errno of the first failed write, 0 if none
-    // The case number of the last report line and its digits: the next one, one more, is
-    // counted on in its text rather than written anew.
-    std::int32_t last_case = -1;
-    int case_length = 0;
-    char case_digits[12] = {};
     char buffer[WRITE_BUFFER_SIZE] = {};
 };
 

@@ -66,8 +66,8 @@ TEST(ReportWriter, HandsOverLongOutputWhole) {
     std::free(text);
 }
 
-TEST(ReportWriter, CountsCaseNumbersOnAcrossEveryCarry) {
-    // Case numbers one after another are counted on in their text; the rest written anew.
+TEST(ReportWriter, WritesCaseNumbersAcrossEveryCarry) {
+    // Case numbers one after another, across every carry of a digit, and out of order.
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&text, &size);
