@@ -52,7 +52,7 @@ constexpr std::uint64_t ZEROS = 0x3030303030303030u;  // '0' in every byte
 
 // Writes value in decimal at out and returns the end. Writes up to 11 bytes past out, at most 10
 // of them past the end.
-char* put_int(char* out, std::int32_t value) {
+[[gnu::always_inline]] inline char* put_int(char* out, std::int32_t value) {
     // Through unsigned arithmetic, so the smallest value needs no special case.
     std::uint32_t magnitude = static_cast<std::uint32_t>(value);
     if (value < 0) {
