@@ -110,9 +110,9 @@ inline int leading_digits(const char* p) {
     return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
 }
 
-// The value of the 8 digits whose values are the bytes of v, the first digit in the byte that
-// comes first in memory; bytes that are not part of the number must be 0 (they act as leading
-// zeros).
+// The value of the 8 digits whose values are the bytes of v, the first digit in its lowest byte
+// (v as load_little_endian reads 8 bytes); bytes that are not part of the number must be 0 (they
+// act as leading zeros).
 inline std::uint64_t eight_digits_value(std::uint64_t v) {
     // Read little-endian, byte i holds digit d_i, d0 the most significant. First each byte gets 10
     // times itself plus the byte above it: bytes 0, 2, 4, 6 then hold the 2-digit values
@@ -279,8 +279,8 @@ inline Values4 eight_digits_values_generic(Digits2 first, Digits2 second) {
 
 // The same by the multiply-and-add of 16-bit lanes that x86-64 has (SSE2, so on every x86-64):
 // pairs of pairs make the halves of 4 digits, below 10^4, which fit in 16 bits, and pairs of halves
-// make the numbers. The reader benchmark reads W3 about 20% faster with it than with the generic
-// lanes, whose 64-bit multiplies SSE2 lacks.
+// make the numbers. The reader benchmark reads W3 about 10% faster with it than with the generic
+// lanes (19 ms against 21 ms), whose 64-bit multiplies SSE2 lacks.
 inline Values4 eight_digits_values(Digits2 first, Digits2 second) {
 #if defined(__SSE2__)
     const __m128i hundred = _mm_set1_epi32(100 | 1 << 16);
