@@ -8,7 +8,8 @@
 
 namespace {
 
-// The longest line: "Case -2147483648: maximum height = -2147483648\n".
+// Room for the longest line, "Case -2147483648: maximum height = -2147483648\n" (47 bytes), and
+// for the bytes that put_int may store past its number.
 constexpr std::size_t LONGEST_LINE = 64;
 
 void hand_over(ReportWriter& w) {
@@ -50,8 +51,8 @@ void put_eight(char* out, std::uint64_t text) {
 
 constexpr std::uint64_t ZEROS = 0x3030303030303030u;  // '0' in every byte
 
-// Writes value in decimal at out and returns the end. Writes up to 11 bytes past out, at most 10
-// of them past the end.
+// Writes value in decimal at out and returns the end. Stores at most 11 bytes from out on, up to
+// 7 of them past the end it returns (LONGEST_LINE leaves room for them).
 [[gnu::always_inline]] inline char* put_int(char* out, std::int32_t value) {
     // Through unsigned arithmetic, so the smallest value needs no special case.
     std::uint32_t magnitude = static_cast<std::uint32_t>(value);
