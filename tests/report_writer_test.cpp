@@ -21,6 +21,7 @@ TEST(ReportWriter, WritesEveryLengthOfNumber) {
     writer_attach(writer, stream);
     // Every length on both sides of each power of 10, both signs, the extremes and random values.
     std::vector<std::int32_t> values = {0,
+                                        -1,
                                         7,
                                         42,
                                         65536,
