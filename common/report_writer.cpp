@@ -75,6 +75,35 @@ constexpr std::uint64_t ZEROS = 0x3030303030303030u;  // '0' in every byte
     return out + 8;
 }
 
+// Writes value in decimal at out and returns the end. Stores at most 20 bytes from out on, up to
+// 7 of them past the end it returns.
+char* put_int64(char* out, std::int64_t value) {
+    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+    if (value < 0) {
+        *out++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    if (magnitude < 100000000) return put_int(out, static_cast<std::int32_t>(magnitude));
+    // Up to 19 digits: the first 1 to 3, then two groups of 8 where they are needed.
+    std::uint64_t low = magnitude % 100000000;
+    std::uint64_t high = magnitude / 100000000;
+    if (high >= 100000000) {
+        out = put_int(out, static_cast<std::int32_t>(high / 100000000));
+        put_eight(out, eight_digits(static_cast<std::uint32_t>(high % 100000000)) | ZEROS);
+        out += 8;
+    } else {
+        out = put_int(out, static_cast<std::int32_t>(high));
+    }
+    put_eight(out, eight_digits(static_cast<std::uint32_t>(low)) | ZEROS);
+    return out + 8;
+}
+
+// The room make_room keeps, for lines that may be longer than LONGEST_LINE.
+char* make_room_for(ReportWriter& w, std::size_t length) {
+    if (WRITE_BUFFER_SIZE - w.used < length) hand_over(w);
+    return w.buffer + w.used;
+}
+
 char* put_text(char* out, const char* text, std::size_t length) {
     std::memcpy(out, text, length);
     return out + length;
@@ -98,6 +127,44 @@ void write_tower_report(ReportWriter& w, std::int32_t case_number, std::int32_t 
     out = put_int(out, height);
     *out++ = '\n';
     w.used = static_cast<std::size_t>(out - w.buffer);
+}
+
+void write_tall_tower_report(ReportWriter& w, std::int32_t case_number, std::int64_t height) {
+    static constexpr char CASE[] = "Case ";
+    static constexpr char HEIGHT[] = ": maximum height = ";
+    // "Case -2147483648: maximum height = -9223372036854775808\n" and 7 bytes past it.
+    char* out = make_room_for(w, 64);
+    out = put_text(out, CASE, sizeof CASE - 1);
+    out = put_int(out, case_number);
+    out = put_text(out, HEIGHT, sizeof HEIGHT - 1);
+    out = put_int64(out, height);
+    *out++ = '\n';
+    w.used = static_cast<std::size_t>(out - w.buffer);
+}
+
+void write_tower_level(ReportWriter& w, std::int32_t block, std::int32_t long_side,
+                       std::int32_t short_side, std::int32_t height) {
+    static constexpr char BLOCK[] = "  block ";
+    static constexpr char BASE[] = ": base ";
+    static constexpr char BY[] = " x ";
+    static constexpr char HEIGHT[] = ", height ";
+    // Four numbers of at most 11 bytes and 27 bytes of text, and 7 bytes past the last number.
+    char* out = make_room_for(w, 80);
+    out = put_text(out, BLOCK, sizeof BLOCK - 1);
+    out = put_int(out, block);
+    out = put_text(out, BASE, sizeof BASE - 1);
+    out = put_int(out, long_side);
+    out = put_text(out, BY, sizeof BY - 1);
+    out = put_int(out, short_side);
+    out = put_text(out, HEIGHT, sizeof HEIGHT - 1);
+    out = put_int(out, height);
+    *out++ = '\n';
+    w.used = static_cast<std::size_t>(out - w.buffer);
+}
+
+void write_text(ReportWriter& w, const char* text, std::size_t length) {
+    put_text(make_room_for(w, length), text, length);
+    w.used += length;
 }
 
 void write_number_line(ReportWriter& w, std::int32_t value) {

@@ -20,6 +20,16 @@ void writer_attach(ReportWriter& writer, std::FILE* stream);
 // Appends "Case <case_number>: maximum height = <height>\n".
 void write_tower_report(ReportWriter& writer, std::int32_t case_number, std::int32_t height);
 
+// Appends "Case <case_number>: maximum height = <height>\n" for a height of any 64-bit value.
+void write_tall_tower_report(ReportWriter& writer, std::int32_t case_number, std::int64_t height);
+
+// Appends "  block <block>: base <long_side> x <short_side>, height <height>\n".
+void write_tower_level(ReportWriter& writer, std::int32_t block, std::int32_t long_side,
+                       std::int32_t short_side, std::int32_t height);
+
+// Appends the length bytes of text as they are. REQUIRES: length <= WRITE_BUFFER_SIZE.
+void write_text(ReportWriter& writer, const char* text, std::size_t length);
+
 // Appends "<value>\n".
 void write_number_line(ReportWriter& writer, std::int32_t value);
 

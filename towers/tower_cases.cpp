@@ -15,6 +15,7 @@ std::int32_t dimensions[3 * MAX_CASE_BLOCKS];
 bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
                      const void* program) {
     const TowerSolver solve = static_cast<const TowerProgram*>(program)->solve;
+    const TowerCaseReport report = static_cast<const TowerProgram*>(program)->report;
     std::int32_t capacity = static_cast<const TowerProgram*>(program)->capacity;
     if (capacity > MAX_CASE_BLOCKS) capacity = MAX_CASE_BLOCKS;
     std::int32_t case_number = 0;
@@ -71,9 +72,12 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
         for (std::int32_t i = 0; i < count; ++i) {
             blocks[i] = {dimensions[3 * i], dimensions[3 * i + 1], dimensions[3 * i + 2]};
         }
-        const std::int32_t height = solve(count, blocks);
         case_number = static_cast<std::int32_t>(this_case);
-        write_tower_report(writer, case_number, height);
+        if (report != nullptr) {
+            report(writer, case_number, count, blocks);
+        } else {
+            write_tower_report(writer, case_number, solve(count, blocks));
+        }
         // A case's work grows as its Blocks cubed (the closure) or squared (the table).
         const std::int64_t blocks_read = count > 0 ? count : 0;
         if (progress_due(1 + blocks_read * blocks_read * blocks_read)) {

@@ -17,11 +17,17 @@ inline constexpr char TOWER_CASE_FILE[] = "tolvane.in";
 // Solves one case: count Blocks at blocks (none when count is negative). Returns the height.
 using TowerSolver = std::int32_t (*)(std::int32_t count, const Block* blocks);
 
+// Solves one case and writes its own lines for it, the first of them for case_number.
+using TowerCaseReport = void (*)(ReportWriter& writer, std::int32_t case_number, std::int32_t count,
+                                 const Block* blocks);
+
 // What a tower program hands the case loop: its solver and the most Blocks it takes in one case
-// (at most MAX_CASE_BLOCKS).
+// (at most MAX_CASE_BLOCKS); or, for a program that writes more than the report line, report,
+// which the loop then calls in place of solve and the report line, one case at a time.
 struct TowerProgram {
     TowerSolver solve;
     std::int32_t capacity;
+    TowerCaseReport report = nullptr;
 };
 
 // The tower case loop, a BatchLoop whose context is a TowerProgram: reads counts and Blocks until

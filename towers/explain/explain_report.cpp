@@ -1,0 +1,51 @@
+#include "explain_report.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "explain_solver.h"
+
+namespace {
+
+// Writes "Case <case_number>: no tower: <reason>\n".
+void write_no_tower(ReportWriter& writer, std::int32_t case_number, const char* reason) {
+    char line[128];
+    const int length =
+        std::snprintf(line, sizeof line, "Case %d: no tower: %s\n", case_number, reason);
+    write_text(writer, line, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+void report_explained_case(ReportWriter& writer, std::int32_t case_number, std::int32_t count,
+                           const Block* blocks) {
+    if (count <= 0) {
+        char reason[64];
+        std::snprintf(reason, sizeof reason, "the block count %d is negative", count);
+        write_no_tower(writer, case_number, reason);
+        return;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        for (const std::int32_t side : {blocks[i].x, blocks[i].y, blocks[i].z}) {
+            if (side <= 0) {
+                char reason[64];
+                std::snprintf(reason, sizeof reason, "block %d has a side of %d", i + 1, side);
+                write_no_tower(writer, case_number, reason);
+                return;
+            }
+        }
+    }
+    const ExplainedTower tower = solve_explain(count, blocks);
+    if (tower.height < TALL_TOWER) {
+        write_tower_report(writer, case_number, static_cast<std::int32_t>(tower.height));
+    } else {
+        static constexpr char NOTE[] =
+            "  (tower_closure and tower_sorted cannot report a height of 10^9 or more)\n";
+        write_tall_tower_report(writer, case_number, tower.height);
+        write_text(writer, NOTE, sizeof NOTE - 1);
+    }
+    for (std::int32_t i = 0; i < tower.level_count; ++i) {
+        const TowerLevel& level = tower.levels[i];
+        write_tower_level(writer, level.block + 1, level.long_side, level.short_side, level.height);
+    }
+}
