@@ -1,10 +1,15 @@
 #include "explain_solver.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr std::int32_t MAX_TURNINGS = 3 * MAX_CASE_BLOCKS;
+
+// Up to this many Blocks the table compares every pair of turnings: for a few turnings that costs
+// less than ranking the sides and walking the tree.
+constexpr std::int32_t EXPLAIN_SMALL_MAX_BLOCKS = 8;
 
 // A turning's key is its place in the order of the tie rule: 3 * block + the dimension it stands
 // on. Keys go into the low bits of sort keys and of table entries, so that one integer comparison
@@ -17,86 +22,189 @@ static_assert(MAX_TURNINGS <= KEY_MASK + 1);
 std::int32_t short_sides[MAX_TURNINGS];
 std::int32_t long_sides[MAX_TURNINGS];
 std::int32_t heights[MAX_TURNINGS];
-// The Fenwick position of each turning: 1 + the number of distinct longer sides below its own.
-std::int32_t long_ranks[MAX_TURNINGS];
 // The key of the turning above each in the tallest tower standing on it, or -1 for none.
 std::int32_t above[MAX_TURNINGS];
-// Side << KEY_BITS | key, sorted.
-std::uint64_t by_short_side[MAX_TURNINGS];
-std::uint64_t by_long_side[MAX_TURNINGS];
-// The stacking table by key: the height of the tallest tower standing on each turning
-// << KEY_BITS | (KEY_MASK - key), so that the larger entry is the taller tower and, for equal
-// heights, the earlier key. Heights stay below 2^41 (at most MAX_TOWER_LEVELS levels below 2^31
-// each), so entries fit in 51 bits.
+// The stacking table: the height of the tallest tower standing on a turning << KEY_BITS |
+// (KEY_MASK - key), so that the larger entry is the taller tower and, for equal heights, the
+// earlier key; 0 stands for no tower. Heights stay below 2^41 (at most MAX_TOWER_LEVELS levels
+// below 2^31 each), so entries fit in 51 bits.
 std::uint64_t entries[MAX_TURNINGS];
-// Prefix maxima, over long ranks, of the entries placed so far; 0 where there is none.
+
+// For the ranked path: the rank of every side, by 3 * block + dimension, among the distinct sides
+// of the case, from 1; sort keys and their radix sort's spare room; the turnings by the ranks of
+// their shorter sides; and prefix maxima of the entries placed so far, over the ranks of their
+// longer sides.
+std::int32_t side_ranks[MAX_TURNINGS];
+std::int32_t short_ranks[MAX_TURNINGS];
+std::int32_t long_ranks[MAX_TURNINGS];
+std::uint64_t sort_keys[MAX_TURNINGS];
+std::uint64_t sort_spare[MAX_TURNINGS];
+std::int32_t group_ends[MAX_TURNINGS + 1];
+std::int32_t by_short_rank[MAX_TURNINGS];
 std::uint64_t tree[MAX_TURNINGS + 1];
 
-TowerLevel levels[MAX_TOWER_LEVELS];
+// For the plain table: the turnings' sides, keys and entries in the order of their shorter sides.
+std::int32_t ordered_short[MAX_TURNINGS];
+std::int32_t ordered_long[MAX_TURNINGS];
+std::int32_t ordered_keys[MAX_TURNINGS];
+std::uint64_t ordered_entries[MAX_TURNINGS];
 
-void add_turning(std::int32_t key, std::int32_t p, std::int32_t q, std::int32_t height) {
-    short_sides[key] = std::min(p, q);
-    long_sides[key] = std::max(p, q);
-    heights[key] = height;
-    by_short_side[key] = std::uint64_t(std::uint32_t(short_sides[key])) << KEY_BITS | key;
-    by_long_side[key] = std::uint64_t(std::uint32_t(long_sides[key])) << KEY_BITS | key;
-}
+TowerLevel levels[MAX_TOWER_LEVELS];
 
 std::int32_t key_of(std::uint64_t packed) {
     return static_cast<std::int32_t>(packed & KEY_MASK);
 }
+std::int32_t key_of_entry(std::uint64_t entry) {
+    return static_cast<std::int32_t>(KEY_MASK - (entry & KEY_MASK));
+}
 
-}  // namespace
-
-ExplainedTower solve_explain(std::int32_t count, const Block* blocks) {
-    const std::int32_t turnings = 3 * count;
+void add_turnings(std::int32_t count, const Block* blocks) {
     for (std::int32_t i = 0; i < count; ++i) {
         const Block& b = blocks[i];
-        add_turning(3 * i, b.y, b.z, b.x);
-        add_turning(3 * i + 1, b.x, b.z, b.y);
-        add_turning(3 * i + 2, b.x, b.y, b.z);
-    }
-    std::sort(by_long_side, by_long_side + turnings);
-    std::int32_t ranks = 0;
-    for (std::int32_t i = 0; i < turnings; ++i) {
-        if (i == 0 || by_long_side[i] >> KEY_BITS != by_long_side[i - 1] >> KEY_BITS) ++ranks;
-        long_ranks[key_of(by_long_side[i])] = ranks;
-    }
-    std::fill(tree, tree + ranks + 1, 0);
-
-    // From the smallest base up: every turning a turning can carry has a smaller shorter side, so
-    // it is already in the tree, and the turnings of a group of equal shorter sides, which carry
-    // none of one another, all look before any of them goes in.
-    std::sort(by_short_side, by_short_side + turnings);
-    for (std::int32_t first = 0; first < turnings;) {
-        const std::uint64_t side = by_short_side[first] >> KEY_BITS;
-        std::int32_t end = first;
-        for (; end < turnings && by_short_side[end] >> KEY_BITS == side; ++end) {
-            const std::int32_t key = key_of(by_short_side[end]);
-            std::uint64_t best = 0;  // over the placed turnings with a smaller longer side
-            for (std::int32_t r = long_ranks[key] - 1; r > 0; r &= r - 1) {
-                best = std::max(best, tree[r]);
-            }
-            above[key] = best == 0 ? -1 : static_cast<std::int32_t>(KEY_MASK - (best & KEY_MASK));
-            const std::uint64_t height = (best >> KEY_BITS) + std::uint64_t(heights[key]);
-            entries[key] = height << KEY_BITS | (KEY_MASK - key);
+        const std::int32_t sides[3][3] = {{b.y, b.z, b.x}, {b.x, b.z, b.y}, {b.x, b.y, b.z}};
+        for (std::int32_t t = 0; t < 3; ++t) {
+            short_sides[3 * i + t] = std::min(sides[t][0], sides[t][1]);
+            long_sides[3 * i + t] = std::max(sides[t][0], sides[t][1]);
+            heights[3 * i + t] = sides[t][2];
         }
-        for (std::int32_t i = first; i < end; ++i) {
-            const std::int32_t key = key_of(by_short_side[i]);
-            const std::uint64_t entry = entries[key];
-            for (std::int32_t r = long_ranks[key]; r <= ranks; r += r & -r) {
-                tree[r] = std::max(tree[r], entry);
-            }
-        }
-        first = end;
     }
+}
 
-    std::uint64_t best = 0;
-    for (std::int32_t r = ranks; r > 0; r &= r - 1) best = std::max(best, tree[r]);
+// Follows the pointers up from the best entry.
+ExplainedTower tower_from(std::uint64_t best) {
     ExplainedTower tower = {static_cast<std::int64_t>(best >> KEY_BITS), 0, levels};
-    for (std::int32_t key = static_cast<std::int32_t>(KEY_MASK - (best & KEY_MASK)); key >= 0;
-         key = above[key]) {
+    for (std::int32_t key = key_of_entry(best); key >= 0; key = above[key]) {
         levels[tower.level_count++] = {key / 3, long_sides[key], short_sides[key], heights[key]};
     }
     return tower;
+}
+
+// Sorts keys[0 .. size) by their bits from KEY_BITS up, which hold a positive 32-bit side, a byte
+// at a time, leaving out the bytes that every key shares. Returns keys or spare, whichever holds
+// the sorted keys.
+const std::uint64_t* radix_sort(std::uint64_t* keys, std::uint64_t* spare, std::int32_t size) {
+    std::uint64_t all_or = 0;
+    std::uint64_t all_and = ~std::uint64_t{0};
+    for (std::int32_t i = 0; i < size; ++i) {
+        all_or |= keys[i];
+        all_and &= keys[i];
+    }
+    for (int shift = KEY_BITS; shift < KEY_BITS + 32; shift += 8) {
+        if (((all_or ^ all_and) >> shift & 0xff) == 0) continue;
+        std::int32_t starts[256] = {};
+        for (std::int32_t i = 0; i < size; ++i) ++starts[keys[i] >> shift & 0xff];
+        std::int32_t sum = 0;
+        for (std::int32_t& start : starts) {
+            const std::int32_t n = start;
+            start = sum;
+            sum += n;
+        }
+        for (std::int32_t i = 0; i < size; ++i) spare[starts[keys[i] >> shift & 0xff]++] = keys[i];
+        std::swap(keys, spare);
+    }
+    return keys;
+}
+
+}  // namespace
+
+ExplainedTower solve_explain_table(std::int32_t count, const Block* blocks) {
+    add_turnings(count, blocks);
+    const std::int32_t turnings = 3 * count;
+    // The turnings in the order of their shorter sides, by counting for each how many come
+    // before it: for a few turnings that costs less than the mispredicted branches of a sort.
+    for (std::int32_t key = 0; key < turnings; ++key) {
+        sort_keys[key] =
+            std::uint64_t(std::uint32_t(short_sides[key])) << KEY_BITS | std::uint64_t(key);
+    }
+    for (std::int32_t key = 0; key < turnings; ++key) {
+        std::int32_t place = 0;
+        for (std::int32_t other = 0; other < turnings; ++other) {
+            place += sort_keys[other] < sort_keys[key];
+        }
+        ordered_short[place] = short_sides[key];
+        ordered_long[place] = long_sides[key];
+        ordered_keys[place] = key;
+    }
+    // A turning can only carry turnings before it in this order.
+    std::uint64_t best = 0;
+    for (std::int32_t i = 0; i < turnings; ++i) {
+        const std::int32_t key = ordered_keys[i];
+        std::uint64_t below = 0;  // the best entry this turning can carry
+        for (std::int32_t j = 0; j < i; ++j) {
+            const bool fits =
+                (ordered_short[j] < ordered_short[i]) & (ordered_long[j] < ordered_long[i]);
+            below = std::max(below, ordered_entries[j] & (0 - std::uint64_t{fits}));
+        }
+        above[key] = below == 0 ? -1 : key_of_entry(below);
+        ordered_entries[i] = ((below >> KEY_BITS) + std::uint64_t(heights[key])) << KEY_BITS |
+                             (KEY_MASK - std::uint64_t(key));
+        best = std::max(best, ordered_entries[i]);
+    }
+    return tower_from(best);
+}
+
+ExplainedTower solve_explain(std::int32_t count, const Block* blocks) {
+    if (count <= EXPLAIN_SMALL_MAX_BLOCKS) return solve_explain_table(count, blocks);
+    add_turnings(count, blocks);
+    const std::int32_t sides = 3 * count;  // as many sides as turnings, by the same index
+
+    // Dense ranks of the sides, from one sort of all of them.
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t dimensions[3] = {blocks[i].x, blocks[i].y, blocks[i].z};
+        for (std::int32_t d = 0; d < 3; ++d) {
+            sort_keys[3 * i + d] =
+                std::uint64_t(std::uint32_t(dimensions[d])) << KEY_BITS | std::uint64_t(3 * i + d);
+        }
+    }
+    const std::uint64_t* sorted = radix_sort(sort_keys, sort_spare, sides);
+    std::int32_t ranks = 0;
+    for (std::int32_t i = 0; i < sides; ++i) {
+        if (i == 0 || sorted[i] >> KEY_BITS != sorted[i - 1] >> KEY_BITS) ++ranks;
+        side_ranks[key_of(sorted[i])] = ranks;
+    }
+
+    // The turnings grouped by the rank of their shorter side, by counting.
+    std::fill(group_ends, group_ends + ranks + 1, 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t* r = side_ranks + 3 * i;
+        const std::int32_t bases[3][2] = {{r[1], r[2]}, {r[0], r[2]}, {r[0], r[1]}};
+        for (std::int32_t t = 0; t < 3; ++t) {
+            short_ranks[3 * i + t] = std::min(bases[t][0], bases[t][1]);
+            long_ranks[3 * i + t] = std::max(bases[t][0], bases[t][1]);
+            ++group_ends[short_ranks[3 * i + t]];
+        }
+    }
+    for (std::int32_t r = 1; r <= ranks; ++r) group_ends[r] += group_ends[r - 1];
+    for (std::int32_t key = sides - 1; key >= 0; --key) {
+        by_short_rank[--group_ends[short_ranks[key]]] = key;
+    }
+    // group_ends[r] is now where the group of rank r starts.
+
+    // From the smallest base up: every turning a turning can carry has a smaller shorter side, so
+    // it is in the tree already, and the turnings of one group, which carry none of one another,
+    // all look before any of them goes in.
+    std::fill(tree, tree + ranks + 1, 0);
+    for (std::int32_t r = 1; r <= ranks; ++r) {
+        const std::int32_t first = group_ends[r];
+        const std::int32_t end = r < ranks ? group_ends[r + 1] : sides;
+        for (std::int32_t i = first; i < end; ++i) {
+            const std::int32_t key = by_short_rank[i];
+            std::uint64_t below = 0;  // over the placed turnings with a smaller longer side
+            for (std::int32_t p = long_ranks[key] - 1; p > 0; p &= p - 1) {
+                below = std::max(below, tree[p]);
+            }
+            above[key] = below == 0 ? -1 : key_of_entry(below);
+            entries[key] = ((below >> KEY_BITS) + std::uint64_t(heights[key])) << KEY_BITS |
+                           (KEY_MASK - std::uint64_t(key));
+        }
+        for (std::int32_t i = first; i < end; ++i) {
+            const std::int32_t key = by_short_rank[i];
+            for (std::int32_t p = long_ranks[key]; p <= ranks; p += p & -p) {
+                tree[p] = std::max(tree[p], entries[key]);
+            }
+        }
+    }
+    std::uint64_t best = 0;
+    for (std::int32_t p = ranks; p > 0; p &= p - 1) best = std::max(best, tree[p]);
+    return tower_from(best);
 }

@@ -31,6 +31,10 @@ struct ExplainedTower {
 // table over the turnings sorted by the shorter base side, each entry the tallest tower standing
 // on its turning with a pointer to the turning above; the best entry among the turnings beneath
 // comes from a prefix-maximum tree over the ranks of the longer base sides, so a case costs
-// O(K log K) for K = 3 * count turnings.
+// O(K log K) for K = 3 * count turnings. Cases of a few Blocks take solve_explain_table.
 // REQUIRES: 1 <= count <= MAX_CASE_BLOCKS and every dimension positive.
 ExplainedTower solve_explain(std::int32_t count, const Block* blocks);
+
+// Returns the same tower as solve_explain, by the table alone: each turning, in the order of
+// their shorter sides, against every one before it, O(K^2). REQUIRES: as solve_explain.
+ExplainedTower solve_explain_table(std::int32_t count, const Block* blocks);
