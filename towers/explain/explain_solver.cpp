@@ -113,13 +113,10 @@ ExplainedTower solve_explain_table(std::int32_t count, const Block* blocks) {
     // The turnings in the order of their shorter sides, by counting for each how many come
     // before it: for a few turnings that costs less than the mispredicted branches of a sort.
     for (std::int32_t key = 0; key < turnings; ++key) {
-        sort_keys[key] =
-            std::uint64_t(std::uint32_t(short_sides[key])) << KEY_BITS | std::uint64_t(key);
-    }
-    for (std::int32_t key = 0; key < turnings; ++key) {
+        const std::int32_t side = short_sides[key];
         std::int32_t place = 0;
         for (std::int32_t other = 0; other < turnings; ++other) {
-            place += sort_keys[other] < sort_keys[key];
+            place += (short_sides[other] < side) | ((short_sides[other] == side) & (other < key));
         }
         ordered_short[place] = short_sides[key];
         ordered_long[place] = long_sides[key];
