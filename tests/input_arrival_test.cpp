@@ -115,8 +115,13 @@ TEST_P(InputArrivalTest, AnswersEveryCaseThatArrivedWholeBeforeAFailedRead) {
     // A case is whole in the first 2^18 bytes when the byte after its last digit is too.
     std::size_t whole_cases = 0;
     while (batch.case_ends[whole_cases] < (std::size_t{1} << 18)) ++whole_cases;
+    // A case's lines are its answer line and the indented lines that follow it.
     std::size_t lines_end = 0;
-    for (std::size_t i = 0; i < whole_cases; ++i) lines_end = whole.out.find('\n', lines_end) + 1;
+    for (std::size_t i = 0; i < whole_cases; ++i) {
+        do {
+            lines_end = whole.out.find('\n', lines_end) + 1;
+        } while (whole.out.compare(lines_end, 2, "  ") == 0);
+    }
     EXPECT_EQ(cut.out, whole.out.substr(0, lines_end));
     EXPECT_EQ(cut.err, std::string(program.name) + ": cannot read " + program.input_name +
                            ": Input/output error\n");

@@ -1,4 +1,4 @@
-// The three programs as the end-to-end tests that run each of them see them: one table, and the
+// The four programs as the end-to-end tests that run each of them see them: one table, and the
 // naming of a test by the program it runs.
 #pragma once
 
@@ -26,6 +26,11 @@ inline const Program PROGRAMS[] = {
      "Case 1: maximum height = 4\n", "1 1 2 3 x", "case 2: expected a block count, found \"x\""},
     {"tower_sorted", TOWER_SORTED_PATH, "tolvane.in", "1\n1 2 3\n0\n",
      "Case 1: maximum height = 4\n", "1 1 2 3 x", "case 2: expected a block count, found \"x\""},
+    {"tower_explain", TOWER_EXPLAIN_PATH, "tolvane.in", "1\n1 2 3\n0\n",
+     "Case 1: maximum height = 4\n"
+     "  block 1: base 3 x 2, height 1\n"
+     "  block 1: base 2 x 1, height 3\n",
+     "1 1 2 3 x", "case 2: expected a block count, found \"x\""},
     {"counting_out", COUNTING_OUT_PATH, "brindaloo.in", "134\n0\n", "513\n", "8 x",
      "case 2: expected a ring size, found \"x\""},
 };

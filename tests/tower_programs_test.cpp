@@ -1,6 +1,6 @@
 // The tower programs run end to end in a temporary folder: answered inputs and refused inputs.
-// Every row runs against each tower program; what all programs refuse alike is in
-// shared_refusals_test.cpp.
+// Every row runs against each tower program (the refused inputs against tower_explain too); what
+// all programs refuse alike is in shared_refusals_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,16 +12,29 @@ namespace {
 struct TowerProgram {
     const char* name;
     const char* path;
-    int capacity;  // the most Blocks the program takes in one case
+    int capacity;                // the most Blocks the program takes in one case
+    const char* one_case_lines;  // what it prints for the case "1 1 2 3"
 };
 
 void PrintTo(const TowerProgram& program, std::ostream* out) {
     *out << program.name;
 }
 
+const char ONE_CASE_REPORT[] = "Case 1: maximum height = 4\n";
+
 const TowerProgram TOWER_PROGRAMS[] = {
-    {"tower_closure", TOWER_CLOSURE_PATH, 332},
-    {"tower_sorted", TOWER_SORTED_PATH, 200},
+    {"tower_closure", TOWER_CLOSURE_PATH, 332, ONE_CASE_REPORT},
+    {"tower_sorted", TOWER_SORTED_PATH, 200, ONE_CASE_REPORT},
+};
+
+// The programs that read the tower case file alike and refuse the same inputs.
+const TowerProgram TOWER_READERS[] = {
+    TOWER_PROGRAMS[0],
+    TOWER_PROGRAMS[1],
+    {"tower_explain", TOWER_EXPLAIN_PATH, 332,
+     "Case 1: maximum height = 4\n"
+     "  block 1: base 3 x 2, height 1\n"
+     "  block 1: base 2 x 1, height 3\n"},
 };
 
 // A case of cubes with sides 1..count: each rests on every larger one, so the tower is all of them.
@@ -79,26 +92,29 @@ struct Refused {
     std::string error;   // standard error after "<program>: "
 };
 
-TEST_P(TowerProgramTest, RefusesBadInputAndKeepsEarlierReports) {
+class TowerRefusalTest : public testing::TestWithParam<TowerProgram> {};
+
+TEST_P(TowerRefusalTest, RefusesBadInputAndKeepsEarlierReports) {
     const int cap = GetParam().capacity;
     const std::string one_case = "1 1 2 3\n";
+    const std::string first = GetParam().one_case_lines;
     const Refused rows[] = {
-        {"a word for a count", one_case + "abc\n0\n", report(1, 4),
+        {"a word for a count", one_case + "abc\n0\n", first,
          "tolvane.in: case 2: expected a block count, found \"abc\"\n"},
         {"a word at the very start", "x 0", "",
          "tolvane.in: case 1: expected a block count, found \"x\"\n"},
-        {"a lone sign for a dimension", one_case + "2 1 2 3 - 4 5 0", report(1, 4),
+        {"a lone sign for a dimension", one_case + "2 1 2 3 - 4 5 0", first,
          "tolvane.in: case 2: expected 3 dimensions for block 2 of 2, found \"-\"\n"},
         {"a count out of range", "2147483648 0", "",
          "tolvane.in: case 1: block count \"2147483648\" is out of the 32-bit range\n"},
-        {"a dimension out of range", one_case + "1 1 -2147483649 1 0", report(1, 4),
+        {"a dimension out of range", one_case + "1 1 -2147483649 1 0", first,
          "tolvane.in: case 2: dimension \"-2147483649\" of block 1 of 1 is out of the 32-bit "
          "range\n"},
-        {"input ends inside a case", one_case + "2 4 5 6 7", report(1, 4),
+        {"input ends inside a case", one_case + "2 4 5 6 7", first,
          "tolvane.in: case 2: input ends in block 2 of 2\n"},
-        {"input ends after a case", one_case, report(1, 4),
+        {"input ends after a case", one_case, first,
          "tolvane.in: input ends after case 1 without the terminating 0\n"},
-        {"a count above capacity", one_case + cubes_case(cap + 1) + "0\n", report(1, 4),
+        {"a count above capacity", one_case + cubes_case(cap + 1) + "0\n", first,
          "tolvane.in: case 2 has " + std::to_string(cap + 1) + " blocks; at most " +
              std::to_string(cap) + " fit\n"},
         {"a huge count", "2147483647 1 1 1", "",
@@ -110,9 +126,11 @@ TEST_P(TowerProgramTest, RefusesBadInputAndKeepsEarlierReports) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, TowerProgramTest, testing::ValuesIn(TOWER_PROGRAMS),
-                         [](const testing::TestParamInfo<TowerProgram>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string tower_program_name(const testing::TestParamInfo<TowerProgram>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, TowerProgramTest, testing::ValuesIn(TOWER_PROGRAMS), tower_program_name);
+INSTANTIATE_TEST_SUITE_P(, TowerRefusalTest, testing::ValuesIn(TOWER_READERS), tower_program_name);
 
 }  // namespace
