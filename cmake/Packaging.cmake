@@ -5,7 +5,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Batch programs for the tallest tower of rotatable blocks and for counting-out rings")
 set(CPACK_PACKAGE_DESCRIPTION
     "tower_closure and tower_sorted read tolvane.in in the working directory and report the\
- tallest tower of every case, by two methods that always agree; counting_out reads brindaloo.in\
+ tallest tower of every case, by two methods that always agree; tower_explain reads the same file\
+ and shows a tallest tower of every case, level by level; counting_out reads brindaloo.in\
  and reports, for every ring size, the least counting step that leaves element 2 last.")
 set(CPACK_PACKAGE_CONTACT "tallest_towers developers <tallest-towers@localhost>")
 set(CPACK_GENERATOR DEB TGZ)

@@ -41,7 +41,7 @@ compare() {
     local bin="$1" pair program input_name sample
     shift
     for pair in towers/tower_closure:tolvane.in towers/tower_sorted:tolvane.in \
-                counting/counting_out:brindaloo.in; do
+                towers/tower_explain:tolvane.in counting/counting_out:brindaloo.in; do
         program="${pair%%:*}"
         input_name="${pair##*:}"
         for sample in "$samples"/*.in; do

@@ -1,8 +1,8 @@
 // write_sample_inputs FOLDER: writes input files that every build of the programs must answer
 // with the same bytes, whatever the processor: tower case files of defined and undefined cases
-// (zero, negative and huge dimensions, negative counts, counts at and past capacity) and
-// counting-out files. The test command runs the programs of each build on them and compares
-// their output, messages and status with the native build's.
+// (zero, negative and huge dimensions, negative counts, counts at and past capacity, towers of
+// 10^9 and more) and counting-out files. The test command runs the programs of each build on them
+// and compares their output, messages and status with the native build's.
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -75,6 +75,19 @@ void closure_capacity(std::FILE* out) {
     std::fprintf(out, "0\n");
 }
 
+std::int32_t huge(std::int32_t) {
+    return uniform(100000000, INT32_MAX);
+}
+
+// Positive sides so large that most towers reach 10^9 and many pass 2^32.
+void tall_towers(std::FILE* out) {
+    for (int i = 0; i < 60; ++i) {
+        write_case(out, 1 + (i * 7) % 40, i % 3 == 0 ? positive : huge, INT32_MAX - 3);
+    }
+    write_case(out, 332, huge, 0);
+    std::fprintf(out, "0\n");
+}
+
 void rings(std::FILE* out) {
     for (int n = -3; n <= 400; ++n) {
         if (n != 0 && n != 1) std::fprintf(out, "%d\n", n);
@@ -93,6 +106,7 @@ int main(int argc, char** argv) {
     const bool written = write_file(folder + "/towers_defined.in", defined_towers) &&
                          write_file(folder + "/towers_undefined.in", undefined_towers) &&
                          write_file(folder + "/towers_capacity.in", closure_capacity) &&
+                         write_file(folder + "/towers_tall.in", tall_towers) &&
                          write_file(folder + "/rings.in", rings);
     if (!written) {
         std::fprintf(stderr, "write_sample_inputs: cannot write in %s\n", folder.c_str());
