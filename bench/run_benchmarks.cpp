@@ -9,7 +9,9 @@
 //   --only TEXT  only the workloads whose name contains TEXT
 //
 // Every run is a child process started in the workload's folder, as a user would start it, with
-// standard output to a file there. Both programs of a pair must exit 0 and print the same bytes.
+// standard output to a file there. Both programs of a pair must exit 0 and print the same bytes;
+// tower_explain, whose rows time it against tower_sorted in the plain columns, the same bytes
+// once its towers' lines are left out.
 // Exit status: 0 when they did on every workload run, 1 otherwise (a goal missed is only reported).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -36,6 +38,9 @@
 #endif
 #ifndef TOWER_SORTED_PATH
 #define TOWER_SORTED_PATH nullptr
+#endif
+#ifndef TOWER_EXPLAIN_PATH
+#define TOWER_EXPLAIN_PATH nullptr
 #endif
 #ifndef COUNTING_OUT_PATH
 #define COUNTING_OUT_PATH nullptr
@@ -69,10 +74,11 @@ struct Workload {
     const char* folder;     // rows with the same folder share its input, written once
     const char* file_name;  // the input file the programs read
     void (*write_input)(std::FILE* out);
-    const char* ours;          // path of our program, nullptr when not built
-    const char* plain;         // path of its plain reference
-    double goal;               // the least plain / ours time ratio wanted, with AVX2 kernels
-    double goal_without_avx2;  // the same for a build without them
+    const char* ours;           // path of our program, nullptr when not built
+    const char* plain;          // path of its plain reference
+    double goal;                // the least plain / ours time ratio wanted, with AVX2 kernels
+    double goal_without_avx2;   // the same for a build without them
+    bool shows_towers = false;  // ours prints lines of towers under the report lines of plain
 };
 
 const Workload WORKLOADS[] = {
@@ -84,6 +90,10 @@ const Workload WORKLOADS[] = {
      TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 18, 8},
     {"W3 many tiny cases, sorted", "tiny_cases", "tolvane.in", write_tiny_cases, TOWER_SORTED_PATH,
      PLAIN_TOWER_SORTED_PATH, 12, 5},
+    {"W2 explain against sorted", "sorted_capacity", "tolvane.in", write_sorted_capacity,
+     TOWER_EXPLAIN_PATH, TOWER_SORTED_PATH, 1 / 1.5, 1 / 1.5, true},
+    {"W3 explain against sorted", "tiny_cases", "tolvane.in", write_tiny_cases, TOWER_EXPLAIN_PATH,
+     TOWER_SORTED_PATH, 1 / 2.5, 1 / 2.5, true},
     {"W4 one large ring", "large_ring", "brindaloo.in", write_large_ring, COUNTING_OUT_PATH,
      PLAIN_COUNTING_OUT_PATH, 35, 8},
     {"W5 every ring to 1000", "rings_to_1000", "brindaloo.in", write_rings_to_1000,
@@ -164,6 +174,29 @@ bool same_bytes(const std::string& first, const std::string& second) {
     return same;
 }
 
+// Whether the lines of first that do not start with two blanks are the lines of second. Reads a
+// line at a time, for the same reason as same_bytes.
+bool same_reports(const std::string& first, const std::string& second) {
+    std::FILE* a = std::fopen(first.c_str(), "rb");
+    std::FILE* b = std::fopen(second.c_str(), "rb");
+    bool same = a != nullptr && b != nullptr;
+    static char line_a[256];
+    static char line_b[256];
+    while (same) {
+        const char* got_a = std::fgets(line_a, sizeof line_a, a);
+        while (got_a != nullptr && std::strncmp(line_a, "  ", 2) == 0) {
+            got_a = std::fgets(line_a, sizeof line_a, a);
+        }
+        const char* got_b = std::fgets(line_b, sizeof line_b, b);
+        same = (got_a == nullptr) == (got_b == nullptr) &&
+               (got_a == nullptr || std::strcmp(line_a, line_b) == 0);
+        if (got_a == nullptr) break;
+    }
+    if (a != nullptr) std::fclose(a);
+    if (b != nullptr) std::fclose(b);
+    return same;
+}
+
 const char* base_name(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
@@ -188,7 +221,9 @@ bool run_pair(const Workload& w, const std::string& folder, bool timed, Result& 
             return false;
         }
     }
-    if (!same_bytes(folder + "/ours.out", folder + "/plain.out")) {
+    const bool same = w.shows_towers ? same_reports(folder + "/ours.out", folder + "/plain.out")
+                                     : same_bytes(folder + "/ours.out", folder + "/plain.out");
+    if (!same) {
         std::fprintf(stderr,
                      "%s: %s and %s print different output: see %s/ours.out and plain.out\n",
                      w.name, base_name(w.ours), base_name(w.plain), folder.c_str());
@@ -291,7 +326,7 @@ void print_table(const Result* results, int pairs) {
         const Result& r = results[i];
         const double goal = goal_of(w);
         char goal_text[16] = "none";
-        if (goal > 0) std::snprintf(goal_text, sizeof goal_text, ">= %.0fx", goal);
+        if (goal > 0) std::snprintf(goal_text, sizeof goal_text, ">= %.3gx", goal);
         if (!r.chosen) continue;
         if (!r.ran) {
             std::printf("| %s | not built | | | | %s | | | | | |\n", w.name, goal_text);
