@@ -92,7 +92,9 @@ TEST(ExplainSolver, TreeAndTableGiveTheSameTowerAtEverySize) {
         const ExplainedTower table = solve_explain_table(count, blocks.data());
         EXPECT_EQ(table.height, height) << count << " blocks";
         EXPECT_EQ(levels_of(table), levels) << count << " blocks";
-        if (count % 37 == 0) EXPECT_EQ(height, searched_tower(blocks)) << count << " blocks";
+        if (count % 37 == 0) {
+            EXPECT_EQ(height, searched_tower(blocks)) << count << " blocks";
+        }
     }
 }
 
