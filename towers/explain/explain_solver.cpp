@@ -58,15 +58,18 @@ std::int32_t key_of_entry(std::uint64_t entry) {
     return static_cast<std::int32_t>(KEY_MASK - (entry & KEY_MASK));
 }
 
+void add_turning(std::int32_t key, std::int32_t p, std::int32_t q, std::int32_t height) {
+    short_sides[key] = std::min(p, q);
+    long_sides[key] = std::max(p, q);
+    heights[key] = height;
+}
+
 void add_turnings(std::int32_t count, const Block* blocks) {
     for (std::int32_t i = 0; i < count; ++i) {
-        const Block& b = blocks[i];
-        const std::int32_t sides[3][3] = {{b.y, b.z, b.x}, {b.x, b.z, b.y}, {b.x, b.y, b.z}};
-        for (std::int32_t t = 0; t < 3; ++t) {
-            short_sides[3 * i + t] = std::min(sides[t][0], sides[t][1]);
-            long_sides[3 * i + t] = std::max(sides[t][0], sides[t][1]);
-            heights[3 * i + t] = sides[t][2];
-        }
+        const Block b = blocks[i];
+        add_turning(3 * i, b.y, b.z, b.x);
+        add_turning(3 * i + 1, b.x, b.z, b.y);
+        add_turning(3 * i + 2, b.x, b.y, b.z);
     }
 }
 
