@@ -306,6 +306,12 @@ double goal_of(const Workload& w) {
     return WITH_AVX2_KERNELS ? w.goal : w.goal_without_avx2;
 }
 
+// Digits after the point for a ratio: one, or three below 1, where the rows timed against another
+// of our programs have their goals (0.667x, 0.4x) and one digit would hide a miss.
+int digits(double ratio) {
+    return ratio < 1 ? 3 : 1;
+}
+
 void print_table(const Result* results, int pairs) {
     std::printf(
         "%d timed pair%s per workload after one warm-up pair; our programs' kernels built for "
@@ -347,11 +353,11 @@ void print_table(const Result* results, int pairs) {
             largest_name = w.name;
         }
         std::printf(
-            "| %s | %.3f s | %.3f s | %.1fx | %.1fx | %s | %s | %.3f s | %.3f s | %s%s | %s |\n",
-            w.name, r.ours_seconds, r.plain_seconds, r.ratio, r.median_ratio, goal_text,
-            goal_met ? "yes" : "NO", r.ours_median, r.plain_median,
-            megabytes(r.ours_peak_kb).c_str(), within ? "" : " (over 12 MB)",
-            megabytes(r.plain_peak_kb).c_str());
+            "| %s | %.3f s | %.3f s | %.*fx | %.*fx | %s | %s | %.3f s | %.3f s | %s%s | %s |\n",
+            w.name, r.ours_seconds, r.plain_seconds, digits(r.ratio), r.ratio,
+            digits(r.median_ratio), r.median_ratio, goal_text, goal_met ? "yes" : "NO",
+            r.ours_median, r.plain_median, megabytes(r.ours_peak_kb).c_str(),
+            within ? "" : " (over 12 MB)", megabytes(r.plain_peak_kb).c_str());
     }
     std::printf("\nSpeed goals met: %d of %d measured workloads.\n", met, measured);
     if (measured > 0) {
