@@ -23,7 +23,8 @@ using TowerCaseReport = void (*)(ReportWriter& writer, std::int32_t case_number,
 
 // What a tower program hands the case loop: its solver and the most Blocks it takes in one case
 // (at most MAX_CASE_BLOCKS); or, for a program that writes more than the report line, report,
-// which the loop then calls in place of solve and the report line, one case at a time.
+// which the loop then calls in place of solve and the report line, one case at a time (solve may
+// then be null).
 struct TowerProgram {
     TowerSolver solve;
     std::int32_t capacity;

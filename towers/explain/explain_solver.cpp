@@ -1,7 +1,6 @@
 #include "explain_solver.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
