@@ -1,5 +1,8 @@
 #include "batch_main.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +16,8 @@ namespace {
 NumberReader reader;
 ReportWriter writer;
 BatchFailure failure;
+// The source reader_attach made for the input file, which read_or_hand_over reads through.
+ByteSource input_source;
 
 }  // namespace
 
@@ -31,6 +36,20 @@ bool fail(BatchFailure& f, const char* format, ...) {
 
 namespace {
 
+// The progress clock's hook: answers found more than about a second ago are handed over, so that
+// a run that is killed loses at most the last second of them.
+void hand_over_answers() {
+    writer_hand_over(writer);
+}
+
+// Reads the input file, but first hands the answers over when the input has nothing for us now:
+// a slow writer must not hold back the answers of what it has sent.
+long read_or_hand_over(void* /*context*/, char* to, std::size_t max) {
+    pollfd ready = {reader.descriptor, POLLIN, 0};
+    if (poll(&ready, 1, 0) == 0) writer_hand_over(writer);
+    return input_source.read_some(input_source.context, to, max);
+}
+
 // Runs the program's loop on its input file, with answers on standard output; prints the one
 // message of a failure and returns the exit status.
 int run_batch(const BatchProgram& program) {
@@ -41,8 +60,15 @@ int run_batch(const BatchProgram& program) {
         return 1;
     }
     reader_attach(reader, fileno(input));
-    writer_attach(writer, stdout);
-    progress_start(program.name);
+    // On a terminal each answer appears when its case is done; elsewhere they go out in large
+    // pieces, and at least once a second.
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    writer_attach(writer, STDOUT_FILENO, terminal);
+    if (!terminal) {
+        input_source = reader.source;
+        reader.source = ByteSource{read_or_hand_over, nullptr};
+    }
+    progress_start(program.name, terminal ? nullptr : hand_over_answers);
     const bool finished = program.loop(reader, writer, failure, program.context);
     std::fclose(input);
     progress_erase();
@@ -62,31 +88,47 @@ int run_batch(const BatchProgram& program) {
     return finished && written ? 0 : 1;
 }
 
-void print_usage(const BatchProgram& program) {
-    std::printf(
-        "Usage: %s [--help | --version]\n"
-        "\n"
-        "Reads %s in the working directory and prints one line per case:\n"
-        "%s"
-        "\n"
-        "The input file's name is fixed. To answer a file of another name, run the program in\n"
-        "that file's folder under the fixed name, for instance: ln -s myfile.in %s\n"
-        "\n"
-        "Exit status: 0 once the input's terminating 0 is read (or when it holds no number at\n"
-        "all); 1 on any fault, with one message on standard error.\n",
-        program.name, program.input_name, program.answers, program.input_name);
+// Writes text to standard output as the answers are written; on a failure prints the message
+// the batch path prints. Returns the exit status.
+int print_text(const BatchProgram& program, const char* text) {
+    const int error_number = write_all(STDOUT_FILENO, text, std::strlen(text));
+    if (error_number == 0) return 0;
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.name,
+                 std::strerror(error_number));
+    return 1;
+}
+
+int print_usage(const BatchProgram& program) {
+    char text[2048];
+    std::snprintf(text, sizeof text,
+                  "Usage: %s [--help | --version]\n"
+                  "\n"
+                  "Reads %s in the working directory:\n"
+                  "%s"
+                  "Prints one line per case:\n"
+                  "%s"
+                  "\n"
+                  "The input file's name is fixed. To answer a file of another name, run the\n"
+                  "program in that file's folder under the fixed name, for instance:\n"
+                  "  ln -s myfile.in %s\n"
+                  "\n"
+                  "Exit status: 0 once the input's terminating 0 is read (or when it holds no\n"
+                  "number at all); 1 on any fault, with one message on standard error.\n"
+                  "\n"
+                  "See %s(1).\n",
+                  program.name, program.input_name, program.input_format, program.answers,
+                  program.input_name, program.name);
+    return print_text(program, text);
 }
 
 }  // namespace
 
 int batch_main(const BatchProgram& program, int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        print_usage(program);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return print_usage(program);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s %s\n", program.name, PROGRAM_VERSION);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        char text[200];
+        std::snprintf(text, sizeof text, "%s %s\n", program.name, PROGRAM_VERSION);
+        return print_text(program, text);
     }
     if (argc > 1) {
         std::fprintf(stderr,

@@ -28,11 +28,12 @@ bool fail_read(const NumberReader& reader, BatchFailure& failure);
 bool fail(BatchFailure& failure, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // A batch program: its name, its fixed input file, its case loop, and a few lines for --help on
-// what it prints.
+// what it reads and prints (each line of them shorter than 80 columns).
 struct BatchProgram {
-    const char* name;        // e.g. "tower_closure"
-    const char* input_name;  // the input file in the working directory, e.g. "tolvane.in"
-    const char* answers;     // for --help: what each output line holds, ending in a newline
+    const char* name;          // e.g. "tower_closure"
+    const char* input_name;    // the input file in the working directory, e.g. "tolvane.in"
+    const char* input_format;  // for --help: what the input file holds, ending in a newline
+    const char* answers;       // for --help: what each output line holds, ending in a newline
     BatchLoop loop;
     const void* context;  // handed to loop
 };

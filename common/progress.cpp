@@ -1,23 +1,36 @@
 #include "progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
 
 // Work units between two looks at the clock: a few milliseconds of the cheapest work.
 constexpr std::int64_t CLOCK_STRIDE = std::int64_t{1} << 24;
-// The line appears after a second and is refreshed at most four times a second.
+// The line appears after a second and is refreshed at most four times a second; the hook is
+// called about once a second.
 constexpr std::int64_t FIRST_SHOW_NS = 1000000000;
 constexpr std::int64_t REFRESH_NS = 250000000;
+constexpr std::int64_t HOOK_NS = 1000000000;
+// The width of a terminal that does not say.
+constexpr int DEFAULT_WIDTH = 80;
 
 const char* program_name = "";
-std::int64_t start_ns = 0;
+bool line_on = false;
+// A terminal that may not know the escape sequence that clears the rest of a line (TERM dumb or
+// unset): the line is overwritten with blanks instead.
+bool plain_terminal = false;
+void (*hook)() = nullptr;
 std::int64_t next_show_ns = 0;
-bool shown = false;
+std::int64_t next_hook_ns = 0;
+std::size_t shown = 0;  // the columns of the line on the terminal, 0 when there is none
 
 std::int64_t now_ns() {
     timespec t{};
@@ -25,21 +38,40 @@ std::int64_t now_ns() {
     return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
+int terminal_width() {
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return DEFAULT_WIDTH;
+}
+
+void put_blanks(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) std::fputc(' ', stderr);
+}
+
 }  // namespace
 
-void progress_start(const char* program) {
-    if (isatty(STDERR_FILENO) == 0) return;
+void progress_start(const char* program, void (*each_second)()) {
     program_name = program;
+    line_on = isatty(STDERR_FILENO) != 0;
+    const char* term = std::getenv("TERM");
+    plain_terminal = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    hook = each_second;
+    if (!line_on && hook == nullptr) return;
     progress_state::on = true;
-    start_ns = now_ns();
+    const std::int64_t start_ns = now_ns();
     next_show_ns = start_ns + FIRST_SHOW_NS;
+    next_hook_ns = start_ns + HOOK_NS;
     progress_state::budget = CLOCK_STRIDE;
 }
 
 bool progress_check_clock() {
     progress_state::budget = CLOCK_STRIDE;
     const std::int64_t now = now_ns();
-    if (now < next_show_ns) return false;
+    if (hook != nullptr && now >= next_hook_ns) {
+        next_hook_ns = now + HOOK_NS;
+        hook();
+    }
+    if (!line_on || now < next_show_ns) return false;
     next_show_ns = now + REFRESH_NS;
     return true;
 }
@@ -50,15 +82,37 @@ void progress_show(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    // Back to the start of the line, the new text, and the rest of the old line cleared.
-    std::fprintf(stderr, "\r%s: %s\033[K", program_name, text);
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: %s", program_name, text);
+    // Short of the last column, so that the cursor never wraps onto a line of its own: a wrapped
+    // line is not overwritten by the next refresh.
+    const auto room = static_cast<std::size_t>(std::max(terminal_width() - 1, 1));
+    const std::size_t length = std::min(std::strlen(line), room);
+    std::fputc('\r', stderr);
+    std::fwrite(line, 1, length, stderr);
+    if (plain_terminal) {
+        // Blanks over what is left of a longer line before, and back to the end of the text.
+        if (shown > length) {
+            put_blanks(shown - length);
+            std::fputc('\r', stderr);
+            std::fwrite(line, 1, length, stderr);
+        }
+    } else {
+        std::fputs("\033[K", stderr);
+    }
     std::fflush(stderr);
-    shown = true;
+    shown = std::max<std::size_t>(length, 1);
 }
 
 void progress_erase() {
-    if (!shown) return;
-    std::fputs("\r\033[K", stderr);
+    if (shown == 0) return;
+    if (plain_terminal) {
+        std::fputc('\r', stderr);
+        put_blanks(shown);
+        std::fputc('\r', stderr);
+    } else {
+        std::fputs("\r\033[K", stderr);
+    }
     std::fflush(stderr);
-    shown = false;
+    shown = 0;
 }

@@ -1,7 +1,9 @@
-// The progress line: where a long run is, on standard error, when that is a terminal. It appears
-// once a run has lasted about a second, is refreshed a few times a second, and is erased before
-// the program ends, prints a message or hands its answers to a terminal. Where standard error is
-// not a terminal nothing is shown, and the loops pay one branch per call.
+// The progress clock and the progress line. The line shows where a long run is, on standard
+// error, when that is a terminal. It appears once a run has lasted about a second, is refreshed a
+// few times a second, and is erased before the program ends, prints a message or hands its
+// answers to a terminal. The same clock calls a hook about once a second (the entry point hands
+// the buffered answers to the output from it), so that a run that is interrupted loses at most
+// the last second of them. With neither, the loops pay one branch per call.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +11,23 @@
 namespace progress_state {
 
 inline bool on = false;
-// Work left before the clock is looked at again; never positive when the line is off.
+// Work left before the clock is looked at again; never positive when the clock is off.
 inline std::int64_t budget = 0;
 
 }  // namespace progress_state
 
-// Whether the line is shown at all in this run.
+// Whether the clock runs in this run: a search that can go in pieces then calls progress_due
+// between them.
 inline bool progress_on() {
     return progress_state::on;
 }
 
-// Turns the line on for program when standard error is a terminal. Called once, by batch_main.
-void progress_start(const char* program);
+// Starts the clock for program: the line when standard error is a terminal, and each_second
+// (unless null) about once a second from progress_due. Called once, by batch_main.
+void progress_start(const char* program, void (*each_second)());
 
-// The slow part of progress_due: resets the budget, returns whether a refresh is due.
+// The slow part of progress_due: resets the budget, calls the hook when its second is up,
+// returns whether a refresh of the line is due.
 bool progress_check_clock();
 
 // Counts work units done (a case loop's estimate of its cost, say a case's blocks cubed, or the

@@ -1,5 +1,8 @@
 #include "report_writer.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -13,12 +16,17 @@ namespace {
 constexpr std::size_t LONGEST_LINE = 64;
 
 void hand_over(ReportWriter& w) {
-    // Answers that go to a terminal must not land on the progress line.
-    progress_erase();
-    errno = 0;
-    if (w.used != 0 && w.error_number == 0 &&
-        std::fwrite(w.buffer, 1, w.used, w.stream) != w.used) {
-        w.error_number = errno != 0 ? errno : EIO;
+    if (w.used != 0 && w.error_number == 0) {
+        // Answers that go to a terminal must not land on the progress line.
+        if (w.each_line) progress_erase();
+        if (w.descriptor != -1) {
+            w.error_number = write_all(w.descriptor, w.buffer, w.used);
+        } else {
+            errno = 0;
+            if (std::fwrite(w.buffer, 1, w.used, w.stream) != w.used) {
+                w.error_number = errno != 0 ? errno : EIO;
+            }
+        }
     }
     w.used = 0;
 }
@@ -109,10 +117,44 @@ char* put_text(char* out, const char* text, std::size_t length) {
     return out + length;
 }
 
+// Takes the line that ends at out into the buffer; a terminal gets it at once.
+void line_done(ReportWriter& w, char* out) {
+    w.used = static_cast<std::size_t>(out - w.buffer);
+    if (w.each_line) hand_over(w);
+}
+
 }  // namespace
 
+int write_all(int descriptor, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t wrote = write(descriptor, data, size);
+        if (wrote > 0) {
+            data += wrote;
+            size -= static_cast<std::size_t>(wrote);
+        } else if (wrote == 0) {
+            return EIO;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready = {descriptor, POLLOUT, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR) return errno;
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+void writer_attach(ReportWriter& w, int descriptor, bool each_line) {
+    w.descriptor = descriptor;
+    w.stream = nullptr;
+    w.each_line = each_line;
+    w.used = 0;
+    w.error_number = 0;
+}
+
 void writer_attach(ReportWriter& w, std::FILE* stream) {
+    w.descriptor = -1;
     w.stream = stream;
+    w.each_line = false;
     w.used = 0;
     w.error_number = 0;
 }
@@ -126,7 +168,7 @@ void write_tower_report(ReportWriter& w, std::int32_t case_number, std::int32_t 
     out = put_text(out, HEIGHT, sizeof HEIGHT - 1);
     out = put_int(out, height);
     *out++ = '\n';
-    w.used = static_cast<std::size_t>(out - w.buffer);
+    line_done(w, out);
 }
 
 void write_tall_tower_report(ReportWriter& w, std::int32_t case_number, std::int64_t height) {
@@ -139,7 +181,7 @@ void write_tall_tower_report(ReportWriter& w, std::int32_t case_number, std::int
     out = put_text(out, HEIGHT, sizeof HEIGHT - 1);
     out = put_int64(out, height);
     *out++ = '\n';
-    w.used = static_cast<std::size_t>(out - w.buffer);
+    line_done(w, out);
 }
 
 void write_tower_level(ReportWriter& w, std::int32_t block, std::int32_t long_side,
@@ -159,24 +201,28 @@ void write_tower_level(ReportWriter& w, std::int32_t block, std::int32_t long_si
     out = put_text(out, HEIGHT, sizeof HEIGHT - 1);
     out = put_int(out, height);
     *out++ = '\n';
-    w.used = static_cast<std::size_t>(out - w.buffer);
+    line_done(w, out);
 }
 
 void write_text(ReportWriter& w, const char* text, std::size_t length) {
-    put_text(make_room_for(w, length), text, length);
-    w.used += length;
+    line_done(w, put_text(make_room_for(w, length), text, length));
 }
 
 void write_number_line(ReportWriter& w, std::int32_t value) {
     char* out = put_int(make_room(w), value);
     *out++ = '\n';
-    w.used = static_cast<std::size_t>(out - w.buffer);
+    line_done(w, out);
+}
+
+bool writer_hand_over(ReportWriter& w) {
+    hand_over(w);
+    return w.error_number == 0;
 }
 
 bool writer_flush(ReportWriter& w) {
     hand_over(w);
     errno = 0;
-    if (w.error_number == 0 && std::fflush(w.stream) != 0) {
+    if (w.error_number == 0 && w.stream != nullptr && std::fflush(w.stream) != 0) {
         w.error_number = errno != 0 ? errno : EIO;
     }
     return w.error_number == 0;

@@ -31,7 +31,7 @@ TEST_P(ArgumentsTest, SaysHowToUseIt) {
     const std::string name = GetParam().name;
     EXPECT_EQ(run.out.rfind("Usage: " + name + " [--help | --version]\n", 0), 0u) << run.out;
     for (const std::string& part :
-         {std::string("Reads ") + GetParam().input_name + " in the working directory",
+         {std::string("Reads ") + GetParam().input_name + " in the working directory:\n",
           std::string("ln -s myfile.in ") + GetParam().input_name, std::string("Exit status: 0")}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }

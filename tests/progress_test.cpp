@@ -11,11 +11,15 @@ namespace {
 
 const std::string ERASE = "\r\033[K";
 
-// Runs the program with standard error a terminal; skipped under an emulator, where a run of a
-// second here takes minutes.
-ProgramRun run_on_terminal(const char* program, const char* input_name, const std::string& input) {
+// Runs the program with standard error a terminal that knows the escape sequences, or (term
+// empty) one with TERM unset; skipped under an emulator, where a run of a second here takes
+// minutes.
+ProgramRun run_on_terminal(const char* program, const char* input_name, const std::string& input,
+                           const std::string& term = "xterm", int columns = 0) {
     RunOptions options;
     options.stderr_terminal = true;
+    options.terminal_columns = columns;
+    options.environment = {term.empty() ? "TERM" : "TERM=" + term};
     return run_program(program, input_name, input, options);
 }
 
@@ -43,6 +47,48 @@ TEST(ProgressLine, ShowsTheRingAndTheStepsTriedThenTheAnswer) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.rfind("\rcounting_out: ring 100000: steps up to ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.substr(run.err.size() - ERASE.size()), ERASE) << run.err;
+}
+
+TEST(ProgressLine, FitsANarrowTerminalAndAPlainOne) {
+    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
+    struct Row {
+        const char* label;
+        std::string term;  // empty: TERM unset
+        bool escapes;      // whether the line may clear itself with an escape sequence
+    };
+    const Row rows[] = {{"a terminal that knows escapes", "xterm", true},
+                        {"TERM=dumb", "dumb", false},
+                        {"TERM unset", "", false}};
+    for (const Row& row : rows) {
+        // 30 columns: each refresh writes at most 29, so the cursor never wraps.
+        const ProgramRun run =
+            run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", "100000 0", row.term, 30);
+        EXPECT_EQ(run.out, "243743\n") << row.label;
+        ASSERT_FALSE(run.err.empty()) << row.label;
+        std::size_t start = 0;
+        while (start < run.err.size()) {
+            std::size_t end = run.err.find('\r', start + 1);
+            if (end == std::string::npos) end = run.err.size();
+            std::string piece = run.err.substr(start, end - start);
+            if (row.escapes && piece.size() >= 3 && piece.substr(piece.size() - 3) == "\033[K") {
+                piece.resize(piece.size() - 3);
+            }
+            EXPECT_LE(piece.size(), 1u + 29) << row.label << ": " << piece;
+            EXPECT_EQ(piece.find('\033'), std::string::npos) << row.label << ": " << piece;
+            start = end;
+        }
+        // Erased at the end: by the escape sequence, or by blanks over the line.
+        if (row.escapes) {
+            EXPECT_EQ(run.err.substr(run.err.size() - ERASE.size()), ERASE) << row.label;
+        } else {
+            EXPECT_EQ(run.err.back(), '\r') << row.label;
+            const std::size_t before = run.err.rfind('\r', run.err.size() - 2);
+            EXPECT_EQ(
+                run.err.substr(before + 1, run.err.size() - before - 2).find_first_not_of(' '),
+                std::string::npos)
+                << row.label;
+        }
+    }
 }
 
 TEST(ProgressLine, ShowsTheCaseAndIsErasedBeforeAMessage) {

@@ -62,24 +62,55 @@ void drain(int terminal, std::string& text) {
     }
 }
 
-// Waits for pid for at most seconds, then kills it, reading what it writes to terminal (if that
-// is not -1) into text meanwhile. Returns its wait status, or -1 on a kill.
-int wait_at_most(pid_t pid, int seconds, int terminal, std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+// What the test reads while the program runs: a terminal or pipe end, where its text goes, and
+// how long after the start the reading begins.
+struct Reading {
+    int end = -1;
+    std::string text;
+    std::chrono::milliseconds pause{0};
+};
+
+// Waits for pid for at most seconds, then kills it, reading from each reading meanwhile; kills it
+// too once the first one's text holds stop (unless empty), setting stopped. Returns its wait
+// status, or -1 on a kill.
+int wait_at_most(pid_t pid, int seconds, Reading (&readings)[2], const std::string& stop,
+                 bool& stopped) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(seconds);
+    const auto drain_all = [&]() {
+        for (Reading& reading : readings) {
+            if (std::chrono::steady_clock::now() - start >= reading.pause) {
+                drain(reading.end, reading.text);
+            }
+        }
+    };
     for (;;) {
-        drain(terminal, text);
+        drain_all();
         int wait_status = 0;
         if (waitpid(pid, &wait_status, WNOHANG) == pid) {
-            drain(terminal, text);
+            drain_all();
             return wait_status;
         }
-        if (std::chrono::steady_clock::now() > deadline) {
+        stopped = !stop.empty() && readings[0].text.find(stop) != std::string::npos;
+        if (stopped || std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wait_status, 0);
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// Opens a pseudo-terminal of columns columns (unless 0); the test reads end, the program
+// writes to program_end.
+void open_terminal(int& end, int& program_end, int columns) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (openpty(&end, &program_end, nullptr, nullptr, columns > 0 ? &size : nullptr) != 0) {
+        throw std::runtime_error("openpty failed");
+    }
+    fcntl(end, F_SETFL, O_NONBLOCK);
 }
 
 }  // namespace
@@ -109,22 +140,37 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    // A terminal for standard error: the program writes to one end, this process reads the other.
-    int terminal = -1;
-    int terminal_end = -1;
-    if (options.stderr_terminal) {
-        if (openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr) != 0) {
-            throw std::runtime_error("openpty failed");
-        }
-        fcntl(terminal, F_SETFL, O_NONBLOCK);
+    // Terminals or a pipe for the program's output: it writes to one end, this process reads
+    // the other (readings[0] standard output, readings[1] standard error).
+    Reading readings[2];
+    int out_end = -1;
+    int err_end = -1;
+    if (options.stdout_terminal) open_terminal(readings[0].end, out_end, options.terminal_columns);
+    if (options.stderr_terminal) open_terminal(readings[1].end, err_end, options.terminal_columns);
+    if (options.stdout_slow_nonblocking_pipe) {
+        int ends[2];
+        if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+        readings[0].end = ends[0];
+        out_end = ends[1];
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        readings[0].pause = std::chrono::milliseconds(500);
     }
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
+        for (const std::string& setting : options.environment) {
+            const std::size_t equals = setting.find('=');
+            if (equals == std::string::npos) {
+                unsetenv(setting.c_str());
+            } else {
+                setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1);
+            }
+        }
         const char* out_target = options.stdout_path ? options.stdout_path : out_path.c_str();
-        int out = open(out_target, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = terminal_end >= 0 ? terminal_end
-                                    : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = out_end >= 0 ? out_end : open(out_target, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err =
+            err_end >= 0 ? err_end : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int none = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || none < 0) _exit(127);
         dup2(none, 0);
@@ -133,10 +179,19 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    if (terminal_end >= 0) close(terminal_end);
-    std::string terminal_text;
-    const int wait_status = wait_at_most(pid, options.time_limit_seconds, terminal, terminal_text);
-    if (terminal >= 0) close(terminal);
+    if (out_end >= 0) close(out_end);
+    if (err_end >= 0) close(err_end);
+    bool stopped = false;
+    const int wait_status =
+        wait_at_most(pid, options.time_limit_seconds, readings, options.stop_on_sight, stopped);
+    if (readings[0].pause.count() != 0) {
+        // The program has ended: the rest of the pipe comes without waiting.
+        fcntl(readings[0].end, F_SETFL, 0);
+        drain(readings[0].end, readings[0].text);
+    }
+    for (const Reading& reading : readings) {
+        if (reading.end >= 0) close(reading.end);
+    }
     if (writer != 0) {
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
@@ -144,8 +199,9 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     ProgramRun run;
     run.timed_out = wait_status == -1;
     run.status = !run.timed_out && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    run.out = slurp(out_path);
-    run.err = options.stderr_terminal ? terminal_text : slurp(err_path);
+    run.stopped_on_sight = stopped;
+    run.out = readings[0].end >= 0 ? readings[0].text : slurp(out_path);
+    run.err = readings[1].end >= 0 ? readings[1].text : slurp(err_path);
     if (!options.keep.empty()) run.kept = slurp(folder / options.keep);
     std::filesystem::remove_all(folder);
     return run;

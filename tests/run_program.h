@@ -5,11 +5,12 @@
 #include <vector>
 
 struct ProgramRun {
-    std::string out;         // standard output
-    std::string err;         // standard error
-    int status = -1;         // exit status, or -1 if the program did not exit normally
-    bool timed_out = false;  // the program was stopped after the run's time limit
-    std::string kept;        // the file RunOptions::keep names, as the run left it
+    std::string out;                // standard output
+    std::string err;                // standard error
+    int status = -1;                // exit status, or -1 if the program did not exit normally
+    bool timed_out = false;         // the program was stopped after the run's time limit
+    std::string kept;               // the file RunOptions::keep names, as the run left it
+    bool stopped_on_sight = false;  // killed, still running, once RunOptions::stop_on_sight showed
 };
 
 // How the input file is laid out in the temporary folder.
@@ -22,12 +23,18 @@ enum class InputKind {
 
 struct RunOptions {
     InputKind kind = InputKind::file;
-    const char* stdout_path = nullptr;   // standard output to this file instead of the folder
-    std::vector<std::string> wrapper;    // a command the program runs under, e.g. {"strace", ...}
-    std::vector<std::string> arguments;  // the program's arguments
-    int time_limit_seconds = 300;        // the program is stopped after this long
-    bool stderr_terminal = false;        // standard error is a terminal (a pseudo-terminal)
-    std::string keep;                    // a file of the folder to return in ProgramRun::kept
+    const char* stdout_path = nullptr;     // standard output to this file instead of the folder
+    std::vector<std::string> wrapper;      // a command the program runs under, e.g. {"strace", ...}
+    std::vector<std::string> arguments;    // the program's arguments
+    int time_limit_seconds = 300;          // the program is stopped after this long
+    bool stderr_terminal = false;          // standard error is a terminal (a pseudo-terminal)
+    bool stdout_terminal = false;          // standard output is one (its text is ProgramRun::out)
+    int terminal_columns = 0;              // the width the terminals tell, 0 for none
+    std::vector<std::string> environment;  // "NAME=value" set for the program, "NAME" unset
+    // Standard output is a pipe that a parent marked non-blocking, read only after a pause.
+    bool stdout_slow_nonblocking_pipe = false;
+    std::string stop_on_sight;  // with stdout_terminal: kill the program once its output holds this
+    std::string keep;           // a file of the folder to return in ProgramRun::kept
 };
 
 // Runs program (a path) in a new temporary folder that holds input_name with contents (or, per

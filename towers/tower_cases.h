@@ -9,10 +9,14 @@
 // The tower case file, looked up in the working directory.
 inline constexpr char TOWER_CASE_FILE[] = "tolvane.in";
 
-// The first line of a tower program's --help on what it prints, a string literal for the program
-// to finish with a line on how it finds the height.
-#define TOWER_ANSWERS \
-    "\"Case N: maximum height = H\", the greatest height H of a tower of the blocks of case N,\n"
+// For a tower program's --help: what the tower case file holds; and the start of what the program
+// prints, a string literal for the program to finish with how it finds the height.
+#define TOWER_INPUT_FORMAT                                                           \
+    "integers separated by white space, for each case a count n and then n blocks\n" \
+    "of three edge lengths x y z; the count 0 ends the input.\n"
+#define TOWER_ANSWERS                                                                  \
+    "\"Case N: maximum height = H\", the greatest height H of a tower of the blocks\n" \
+    "of case N, "
 
 // Solves one case: count Blocks at blocks (none when count is negative). Returns the height.
 using TowerSolver = std::int32_t (*)(std::int32_t count, const Block* blocks);

@@ -5,9 +5,13 @@
 int main(int argc, char** argv) {
     static constexpr TowerProgram CLOSURE = {solve_closure, CLOSURE_MAX_BLOCKS};
     static constexpr BatchProgram PROGRAM = {
-        "tower_closure", TOWER_CASE_FILE,
+        "tower_closure",
+        TOWER_CASE_FILE,
+        TOWER_INPUT_FORMAT,
         TOWER_ANSWERS
-        "found by a max-plus closure of the graph of which turned block fits on which.\n",
-        run_tower_cases, &CLOSURE};
+        "found by a max-plus closure of the graph of which turned block fits\n"
+        "on which.\n",
+        run_tower_cases,
+        &CLOSURE};
     return batch_main(PROGRAM, argc, argv);
 }

@@ -5,10 +5,14 @@
 int main(int argc, char** argv) {
     static constexpr TowerProgram EXPLAIN = {nullptr, MAX_CASE_BLOCKS, report_explained_case};
     static constexpr BatchProgram PROGRAM = {
-        "tower_explain", TOWER_CASE_FILE,
+        "tower_explain",
+        TOWER_CASE_FILE,
+        TOWER_INPUT_FORMAT,
         TOWER_ANSWERS
         "followed by one line per level of such a tower, bottom first:\n"
-        "\"  block I: base L x S, height H\", block I of the case turned to a base of L by S.\n",
-        run_tower_cases, &EXPLAIN};
+        "\"  block I: base L x S, height H\", block I of the case turned to a base of\n"
+        "L by S.\n",
+        run_tower_cases,
+        &EXPLAIN};
     return batch_main(PROGRAM, argc, argv);
 }

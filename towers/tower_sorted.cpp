@@ -5,9 +5,13 @@
 int main(int argc, char** argv) {
     static constexpr TowerProgram SORTED = {solve_sorted, SORTED_MAX_BLOCKS};
     static constexpr BatchProgram PROGRAM = {
-        "tower_sorted", TOWER_CASE_FILE,
+        "tower_sorted",
+        TOWER_CASE_FILE,
+        TOWER_INPUT_FORMAT,
         TOWER_ANSWERS
-        "found by a table of the tallest tower on each block placement, sorted by base.\n",
-        run_tower_cases, &SORTED};
+        "found by a table of the tallest tower on each block placement,\n"
+        "sorted by base.\n",
+        run_tower_cases,
+        &SORTED};
     return batch_main(PROGRAM, argc, argv);
 }
