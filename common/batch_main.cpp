@@ -80,7 +80,11 @@ int run_batch(const BatchProgram& program) {
         std::fprintf(stderr, "%s: cannot read %s: %s\n", program.name, program.input_name,
                      std::strerror(failure.read_error_number));
     } else if (!finished) {
-        std::fprintf(stderr, "%s: %s: %s\n", program.name, program.input_name, failure.message);
+        // Where the fault is, as compilers and GNU tools say it.
+        const TextPosition at = reader_position(reader);
+        std::fprintf(stderr, "%s: %s:%llu:%llu: %s\n", program.name, program.input_name,
+                     static_cast<unsigned long long>(at.line),
+                     static_cast<unsigned long long>(at.column), failure.message);
     } else if (!written) {
         std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.name,
                      std::strerror(writer.error_number));

@@ -7,7 +7,7 @@
 #include "number_reader.h"
 #include "report_writer.h"
 
-constexpr std::size_t FAILURE_MESSAGE_SIZE = 200;
+constexpr std::size_t FAILURE_MESSAGE_SIZE = 256;
 
 // Why a case loop stopped before its terminating 0.
 struct BatchFailure {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,14 +24,56 @@ long read_descriptor(void* context, char* to, std::size_t max) {
     }
 }
 
+// The line feeds among the size bytes at p, 16 at a time where it can.
+std::uint64_t count_line_feeds(const char* p, std::size_t size) {
+    using number_chunks::Bytes16;
+    std::uint64_t lines = 0;
+    std::size_t i = 0;
+    while (size - i >= 16) {
+        // Byte sums of up to 255 compares (each -1 for a feed) cannot wrap.
+        Bytes16 sums = {};
+        const std::size_t stop = i + 16 * std::min<std::size_t>((size - i) / 16, 255);
+        for (; i < stop; i += 16) {
+            Bytes16 bytes;
+            std::memcpy(&bytes, p + i, sizeof bytes);
+            sums -= (Bytes16)(bytes == '\n');
+        }
+        for (int b = 0; b < 16; ++b) lines += sums[b];
+    }
+    for (; i < size; ++i) lines += p[i] == '\n';
+    return lines;
+}
+
+// Adds the line feeds of the buffered bytes before end to lines, and sets line_start to the
+// offset in the input of the byte after the last of them, if there is one.
+void count_lines(const NumberReader& r, std::size_t end, std::uint64_t& lines,
+                 std::uint64_t& line_start) {
+    const char* from = r.buffer + READ_BUFFER_FRONT;
+    const std::size_t size = end - READ_BUFFER_FRONT;
+    lines += count_line_feeds(from, size);
+    const void* last = memrchr(from, '\n', size);
+    if (last != nullptr) {
+        line_start =
+            r.passed_bytes + static_cast<std::size_t>(static_cast<const char*>(last) - from) + 1;
+    }
+}
+
+// Counts the lines of the bytes before keep, which a refill lets go of.
+void pass(NumberReader& r, std::size_t keep) {
+    count_lines(r, keep, r.passed_lines, r.passed_line_start);
+    r.passed_bytes += keep - READ_BUFFER_FRONT;
+    r.token -= static_cast<std::int64_t>(keep - READ_BUFFER_FRONT);
+}
+
 // Reads what has arrived of the input into the buffer, behind the bytes from keep on, which move
-// to its front (pos with them). Returns false, reading nothing, when the input has ended or failed
-// before, or when it ends or fails now (at_end or error_number then says which), or when the bytes
-// from keep on fill the buffer.
+// to its front (pos and token with them). Returns false, reading nothing, when the input has ended
+// or failed before, or when it ends or fails now (at_end or error_number then says which), or when
+// the bytes from keep on fill the buffer.
 bool refill(NumberReader& r, std::size_t keep) {
     if (r.at_end || r.error_number != 0) return false;
     const std::size_t kept = r.end - keep;
     if (kept == READ_BUFFER_SIZE) return false;
+    pass(r, keep);
     std::memmove(r.buffer + READ_BUFFER_FRONT, r.buffer + keep, kept);
     r.pos = r.pos - keep + READ_BUFFER_FRONT;
     r.end = READ_BUFFER_FRONT + kept;
@@ -44,29 +87,42 @@ bool refill(NumberReader& r, std::size_t keep) {
     return got > 0;
 }
 
-// Copies the token at from (up to white space, at most FOUND_TEXT_SIZE - 1 bytes) into found,
-// with unprintable bytes as '?', reading more of the input first if the token may go on past the
-// buffered bytes, so that the quote does not depend on how the input arrived. Keeps the token's
-// first byte at the same place relative to pos.
+// Quotes the token at from (up to white space) in found, as FOUND_TEXT_SIZE says, reading more
+// of the input first if the token may go on past the buffered bytes, so that the quote does not
+// depend on how the input arrived. Keeps the token's first byte at the same place relative to pos.
 void note_found(NumberReader& r, std::size_t from) {
     const std::size_t offset = r.pos - from;
+    // One byte past the quoted ones tells whether the token goes on.
     const auto length = [&r](std::size_t at) {
         std::size_t n = 0;
-        while (at + n < r.end && n + 1 < FOUND_TEXT_SIZE && !is_space(r.buffer[at + n])) ++n;
+        while (at + n < r.end && n <= FOUND_TOKEN_BYTES && !is_space(r.buffer[at + n])) ++n;
         return n;
     };
     std::size_t n = length(from);
-    while (from + n == r.end && n + 1 < FOUND_TEXT_SIZE) {
+    while (from + n == r.end && n <= FOUND_TOKEN_BYTES) {
         const bool got = refill(r, from);
         from = r.pos - offset;
         n = length(from);
         if (!got) break;
     }
-    for (std::size_t i = 0; i < n; ++i) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    char* out = r.found;
+    for (std::size_t i = 0; i < n && i < FOUND_TOKEN_BYTES; ++i) {
         const unsigned char c = static_cast<unsigned char>(r.buffer[from + i]);
-        r.found[i] = (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+        if (c == '\\' || c == '"') {
+            *out++ = '\\';
+            *out++ = static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7f) {
+            *out++ = static_cast<char>(c);
+        } else {
+            *out++ = '\\';
+            *out++ = 'x';
+            *out++ = HEX[c >> 4];
+            *out++ = HEX[c & 15];
+        }
     }
-    r.found[n] = '\0';
+    if (n > FOUND_TOKEN_BYTES) out = std::copy_n("...", 3, out);
+    *out = '\0';
 }
 
 }  // namespace
@@ -78,7 +134,23 @@ void reader_attach(NumberReader& r, ByteSource source) {
     r.at_end = false;
     r.error_number = 0;
     r.found[0] = '\0';
+    r.token = READ_BUFFER_FRONT;
+    r.passed_bytes = 0;
+    r.passed_lines = 0;
+    r.passed_line_start = 0;
     r.buffer[READ_BUFFER_FRONT] = '\0';
+}
+
+TextPosition reader_position(const NumberReader& r) {
+    std::uint64_t lines = r.passed_lines;
+    std::uint64_t line_start = r.passed_line_start;
+    // The token's bytes hold no line feed, so when its start has gone, so have all before it.
+    if (r.token > static_cast<std::int64_t>(READ_BUFFER_FRONT)) {
+        count_lines(r, static_cast<std::size_t>(r.token), lines, line_start);
+    }
+    const std::uint64_t offset =
+        r.passed_bytes + static_cast<std::uint64_t>(r.token - std::int64_t{READ_BUFFER_FRONT});
+    return {lines + 1, offset >= line_start ? offset - line_start + 1 : 1};
 }
 
 void reader_attach(NumberReader& r, int descriptor) {
@@ -90,6 +162,7 @@ ReadResult read_number_in_full(NumberReader& r, std::int32_t& value) {
     // White space; the '\0' after the buffered bytes stops the scan.
     for (;;) {
         while (is_space(r.buffer[r.pos])) ++r.pos;
+        r.token = static_cast<std::int64_t>(r.pos);
         if (r.pos < r.end) break;
         if (!refill(r, r.pos)) {
             return r.error_number != 0 ? ReadResult::read_error : ReadResult::end_of_input;

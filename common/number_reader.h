@@ -31,7 +31,11 @@ constexpr std::size_t READ_BUFFER_SIZE = 1 << 18;
 // The buffered bytes start this far into the buffer, so that the 8 bytes that end at any digit
 // can be looked at together.
 constexpr std::size_t READ_BUFFER_FRONT = 8;
-constexpr std::size_t FOUND_TEXT_SIZE = 24;
+// The offending text of a failure is quoted up to this many bytes, each byte that is not
+// printable ASCII as a \xHH escape, a backslash or a quote behind a backslash, and "..." after
+// a token that goes on.
+constexpr std::size_t FOUND_TOKEN_BYTES = 23;
+constexpr std::size_t FOUND_TEXT_SIZE = 4 * FOUND_TOKEN_BYTES + sizeof "...";
 
 // A buffered reader over one source. It asks the source for more only when the bytes it holds do
 // not settle what it has to return, and then takes whatever has arrived: a number is returned as
@@ -46,6 +50,14 @@ struct NumberReader {
     bool at_end = false;                  // the source has reported the end of the input
     int error_number = 0;                 // errno of a failed read, 0 if none
     char found[FOUND_TEXT_SIZE] = {};     // the offending text of the last failure, printable
+    // Where the last token looked at starts (for reader_position), as an index into buffer: a
+    // refill moves it with the bytes, below READ_BUFFER_FRONT once the token's start has gone.
+    std::int64_t token = READ_BUFFER_FRONT;
+    // The bytes that refills have let go of, before buffer[READ_BUFFER_FRONT]: how many, how many
+    // line feeds they held, and how many of them come after the last of those line feeds.
+    std::uint64_t passed_bytes = 0;
+    std::uint64_t passed_lines = 0;
+    std::uint64_t passed_line_start = 0;  // the offset in the input of the byte after that feed
     // The buffered bytes lie in [pos, end), after READ_BUFFER_FRONT bytes of slack; the bytes
     // past the '\0' are slack too, so that 8 bytes can always be looked at together.
     char buffer[READ_BUFFER_FRONT + READ_BUFFER_SIZE + 16] = {};
@@ -83,6 +95,18 @@ inline ReadResult read_counted(NumberReader& reader, std::int32_t& count, std::i
 
 // read_number for every case; read_number itself takes the common ones inline.
 ReadResult read_number_in_full(NumberReader& reader, std::int32_t& value);
+
+// A place in the input: line and column from 1, the column in bytes.
+struct TextPosition {
+    std::uint64_t line;
+    std::uint64_t column;
+};
+
+// Where the token starts that the last read of a number looked at: the number read, the offending
+// text, or for end_of_input the end of the input. For a count that read_counted refused, the
+// count. Counting the lines costs only what the reader has buffered; those it let go of were
+// counted, buffer by buffer, as it did.
+TextPosition reader_position(const NumberReader& reader);
 
 namespace number_chunks {
 
@@ -376,6 +400,7 @@ inline ReadResult read_number(NumberReader& reader, std::int32_t& value) {
     if (reader.end - reader.pos >= INLINE_WINDOW) {
         const char* p = reader.buffer + reader.pos;
         if (next_short_number(classify_16(p), 0, skip, digits)) {
+            reader.token = static_cast<std::int64_t>(reader.pos) + skip;
             value = static_cast<std::int32_t>(digits_value(p + skip, digits));
             reader.pos += static_cast<std::size_t>(skip + digits);
             return ReadResult::number;
@@ -424,6 +449,7 @@ inline ReadResult read_counted(NumberReader& reader, std::int32_t& count, std::i
         BlockRuns runs = block_runs(p);
         if (runs.starts != 0) {
             std::size_t done = 0;
+            reader.token = static_cast<std::int64_t>(reader.pos + __builtin_ctzll(runs.starts));
             count = next_run_value(p, runs, done);
             if (count > 0 && count <= max_count) {
                 const std::int32_t wanted = per_count * count;

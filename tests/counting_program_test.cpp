@@ -43,27 +43,32 @@ TEST(CountingOut, AnswersEveryRing) {
 struct Refused {
     const char* label;
     std::string input;
-    std::string output;  // the answers before the fault
-    std::string error;   // standard error after "counting_out: brindaloo.in: "
+    std::string output;    // the answers before the fault
+    std::string position;  // line:column of the fault
+    std::string error;     // standard error after "counting_out: brindaloo.in:<position>: "
 };
 
 TEST(CountingOut, RefusesBadInputAndKeepsEarlierAnswers) {
     const Refused rows[] = {
-        {"a word at the very start", "abc 0", "", "case 1: expected a ring size, found \"abc\""},
-        {"a word after a ring", "8\nabc\n0\n", "11\n",
+        {"a word at the very start", "abc 0", "", "1:1",
+         "case 1: expected a ring size, found \"abc\""},
+        {"a word after a ring", "8\nabc\n0\n", "11\n", "2:1",
          "case 2: expected a ring size, found \"abc\""},
-        {"a lone sign", "8 - 0", "11\n", "case 2: expected a ring size, found \"-\""},
-        {"a ring of 1", "8 4 1 0", "11\n5\n", "case 3: a ring of 1 has no element 2"},
-        {"a ring size above the range", "2147483648 0", "",
+        {"a word after blank lines", "8\n\n  x", "11\n", "3:3",
+         "case 2: expected a ring size, found \"x\""},
+        {"a lone sign", "8 - 0", "11\n", "1:3", "case 2: expected a ring size, found \"-\""},
+        {"a ring of 1", "8 4 1 0", "11\n5\n", "1:5", "case 3: a ring of 1 has no element 2"},
+        {"a ring size above the range", "2147483648 0", "", "1:1",
          "case 1: ring size \"2147483648\" is out of the 32-bit range"},
-        {"a ring size below the range", "8 -2147483649 0", "11\n",
+        {"a ring size below the range", "8 -2147483649 0", "11\n", "1:3",
          "case 2: ring size \"-2147483649\" is out of the 32-bit range"},
-        {"input ends after a ring", "8 4", "11\n5\n",
+        {"input ends after a ring", "8 4", "11\n5\n", "1:4",
          "input ends after case 2 without the terminating 0"},
     };
     for (const Refused& row : rows) {
         expect_run(run_counting(row.input), row.output,
-                   "counting_out: brindaloo.in: " + row.error + "\n", 1, row.label);
+                   "counting_out: brindaloo.in:" + row.position + ": " + row.error + "\n", 1,
+                   row.label);
     }
 }
 

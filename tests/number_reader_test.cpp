@@ -24,6 +24,7 @@ struct Outcome {
     std::vector<std::int32_t> numbers;
     ReadResult last;
     std::string found;
+    std::string position;  // line:column of where the last read looked
 };
 
 // Reads numbers from the source until the first result that is not a number.
@@ -35,6 +36,8 @@ Outcome read_all(MemorySource& source) {
         out.numbers.push_back(value);
     }
     out.found = reader.found;
+    const TextPosition at = reader_position(reader);
+    out.position = std::to_string(at.line) + ":" + std::to_string(at.column);
     return out;
 }
 
@@ -76,43 +79,60 @@ struct Refused {
     std::vector<std::int32_t> numbers_before;
     ReadResult result;
     std::string found;
+    std::string position;
 };
 
 TEST(NumberReader, RefusesWhatIsNotANumber) {
+    const std::string long_token(5000, 'x');
     const Refused rows[] = {
-        {"a word", "abc", {}, ReadResult::not_a_number, "abc"},
-        {"a lone minus", "1 - 2", {1}, ReadResult::not_a_number, "-"},
-        {"a lone plus at the end", "1 +", {1}, ReadResult::not_a_number, "+"},
-        {"a sign before a letter", "-x", {}, ReadResult::not_a_number, "-x"},
-        {"two signs", "--1", {}, ReadResult::not_a_number, "--1"},
-        {"digits run into a word", "12abc", {12}, ReadResult::not_a_number, "abc"},
-        {"a decimal point", "1.5", {1}, ReadResult::not_a_number, ".5"},
-        {"unprintable bytes are masked",
+        {"a word", "abc", {}, ReadResult::not_a_number, "abc", "1:1"},
+        {"a lone minus", "1 - 2", {1}, ReadResult::not_a_number, "-", "1:3"},
+        {"a lone plus at the end", "1\n +", {1}, ReadResult::not_a_number, "+", "2:2"},
+        {"a sign before a letter", "-x", {}, ReadResult::not_a_number, "-x", "1:1"},
+        {"two signs", "\n\n--1", {}, ReadResult::not_a_number, "--1", "3:1"},
+        {"digits run into a word", "12abc", {12}, ReadResult::not_a_number, "abc", "1:3"},
+        {"a decimal point", "1.5", {1}, ReadResult::not_a_number, ".5", "1:2"},
+        {"other bytes as escapes, a backslash and a quote behind one",
          "\x01\x7f"
-         "a",
+         "a\\\"\xff",
          {},
          ReadResult::not_a_number,
-         "??a"},
-        {"one past the largest", "2147483648", {}, ReadResult::out_of_range, "2147483648"},
-        {"one below the smallest", "-2147483649", {}, ReadResult::out_of_range, "-2147483649"},
-        {"far out of range",
-         "99999999999999999999999",
+         "\\x01\\x7Fa\\\\\\\"\\xFF",
+         "1:1"},
+        {"a long token, cut",
+         "7\t" + long_token,
+         {7},
+         ReadResult::not_a_number,
+         std::string(FOUND_TOKEN_BYTES, 'x') + "...",
+         "1:3"},
+        {"a token just short enough to be whole",
+         std::string(FOUND_TOKEN_BYTES, 'x'),
+         {},
+         ReadResult::not_a_number,
+         std::string(FOUND_TOKEN_BYTES, 'x'),
+         "1:1"},
+        {"one past the largest", "2147483648", {}, ReadResult::out_of_range, "2147483648", "1:1"},
+        {"one below the smallest",
+         "-2147483649",
          {},
          ReadResult::out_of_range,
-         "99999999999999999999999"},
+         "-2147483649",
+         "1:1"},
+        {"far out of range",
+         "1 99999999999999999999999",
+         {1},
+         ReadResult::out_of_range,
+         "99999999999999999999999",
+         "1:3"},
+        {"the end of the input", "1 2\n3\n", {1, 2, 3}, ReadResult::end_of_input, "", "3:1"},
     };
     for (const Refused& row : rows) {
         Outcome out = read_all(row.text);
         EXPECT_EQ(out.numbers, row.numbers_before) << row.label;
         EXPECT_EQ(out.last, row.result) << row.label;
         EXPECT_EQ(out.found, row.found) << row.label;
+        EXPECT_EQ(out.position, row.position) << row.label;
     }
-}
-
-TEST(NumberReader, QuotesAtMostTheStartOfALongToken) {
-    Outcome out = read_all(std::string(100, 'x'));
-    EXPECT_EQ(out.last, ReadResult::not_a_number);
-    EXPECT_EQ(out.found, std::string(FOUND_TEXT_SIZE - 1, 'x'));
 }
 
 TEST(NumberReader, ReadsNumbersAcrossBufferRefills) {
@@ -304,7 +324,8 @@ TEST(NumberReader, ReadsANumberLongerThanTheBuffer) {
     Outcome out = read_all("-" + zeros + "17 " + zeros + "2147483648");
     EXPECT_EQ(out.numbers, std::vector<std::int32_t>{-17});
     EXPECT_EQ(out.last, ReadResult::out_of_range);
-    EXPECT_EQ(out.found, std::string(FOUND_TEXT_SIZE - 1, '0'));
+    EXPECT_EQ(out.found, std::string(FOUND_TOKEN_BYTES, '0') + "...");
+    EXPECT_EQ(out.position, "1:" + std::to_string(READ_BUFFER_SIZE + 100 + 5));
 }
 
 TEST(NumberReader, ReportsAStreamThatCannotBeRead) {
@@ -334,6 +355,7 @@ TEST(NumberReader, ReadsTheSameHoweverTheInputArrives) {
         ASSERT_EQ(pieces.numbers, whole.numbers) << "round " << round;
         ASSERT_EQ(pieces.last, whole.last) << "round " << round;
         ASSERT_EQ(pieces.found, whole.found) << "round " << round;
+        ASSERT_EQ(pieces.position, whole.position) << "round " << round;
     }
 }
 

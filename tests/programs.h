@@ -14,7 +14,7 @@ struct Program {
     const char* batch;        // a short batch with its terminating 0
     const char* answers;      // what the program prints for batch
     const char* bad_batch;    // one case and then a word
-    const char* bad_message;  // the message for bad_batch, after "<program>: <input>: "
+    const char* bad_message;  // the message for bad_batch, after "<program>: <input>:"
 };
 
 inline void PrintTo(const Program& program, std::ostream* out) {
@@ -23,16 +23,18 @@ inline void PrintTo(const Program& program, std::ostream* out) {
 
 inline const Program PROGRAMS[] = {
     {"tower_closure", TOWER_CLOSURE_PATH, "tolvane.in", "1\n1 2 3\n0\n",
-     "Case 1: maximum height = 4\n", "1 1 2 3 x", "case 2: expected a block count, found \"x\""},
+     "Case 1: maximum height = 4\n", "1 1 2 3 x",
+     "1:9: case 2: expected a block count, found \"x\""},
     {"tower_sorted", TOWER_SORTED_PATH, "tolvane.in", "1\n1 2 3\n0\n",
-     "Case 1: maximum height = 4\n", "1 1 2 3 x", "case 2: expected a block count, found \"x\""},
+     "Case 1: maximum height = 4\n", "1 1 2 3 x",
+     "1:9: case 2: expected a block count, found \"x\""},
     {"tower_explain", TOWER_EXPLAIN_PATH, "tolvane.in", "1\n1 2 3\n0\n",
      "Case 1: maximum height = 4\n"
      "  block 1: base 3 x 2, height 1\n"
      "  block 1: base 2 x 1, height 3\n",
-     "1 1 2 3 x", "case 2: expected a block count, found \"x\""},
+     "1 1 2 3 x", "1:9: case 2: expected a block count, found \"x\""},
     {"counting_out", COUNTING_OUT_PATH, "brindaloo.in", "134\n0\n", "513\n", "8 x",
-     "case 2: expected a ring size, found \"x\""},
+     "1:3: case 2: expected a ring size, found \"x\""},
 };
 
 // For INSTANTIATE_TEST_SUITE_P: each test named by its program.

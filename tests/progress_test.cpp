@@ -105,9 +105,9 @@ TEST(ProgressLine, ShowsTheCaseAndIsErasedBeforeAMessage) {
     EXPECT_EQ(run.out, reports);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("\rtower_closure: case ", 0), 0u) << run.err;
-    const std::string message = ERASE + "tower_closure: tolvane.in: case " +
-                                std::to_string(cases + 1) +
-                                ": expected a block count, found \"x\"\r\n";
+    const std::string message =
+        ERASE + "tower_closure: tolvane.in:" + std::to_string(333 * cases + 1) + ":1: case " +
+        std::to_string(cases + 1) + ": expected a block count, found \"x\"\r\n";
     ASSERT_GE(run.err.size(), message.size());
     EXPECT_EQ(run.err.substr(run.err.size() - message.size()), message) << run.err;
 }

@@ -30,7 +30,7 @@ TEST_P(SharedRefusalTest, RefusesWhatNoProgramCanWorkWith) {
         {"standard output that cannot be written", InputKind::file, "/dev/full", program.batch,
          "cannot write standard output: No space left on device\n"},
         {"a bad input and standard output that cannot be written: the input's message alone",
-         InputKind::file, "/dev/full", program.bad_batch, name + ": " + program.bad_message + "\n"},
+         InputKind::file, "/dev/full", program.bad_batch, name + ":" + program.bad_message + "\n"},
     };
     for (const Refusal& row : rows) {
         RunOptions options;

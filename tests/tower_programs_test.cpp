@@ -88,8 +88,9 @@ TEST_P(TowerProgramTest, AnswersEveryCase) {
 struct Refused {
     const char* label;
     std::string input;
-    std::string output;  // the reports of the cases before the fault
-    std::string error;   // standard error after "<program>: "
+    std::string output;    // the reports of the cases before the fault
+    std::string position;  // line:column of the fault
+    std::string error;     // standard error after "<program>: tolvane.in:<position>: "
 };
 
 class TowerRefusalTest : public testing::TestWithParam<TowerProgram> {};
@@ -98,31 +99,51 @@ TEST_P(TowerRefusalTest, RefusesBadInputAndKeepsEarlierReports) {
     const int cap = GetParam().capacity;
     const std::string one_case = "1 1 2 3\n";
     const std::string first = GetParam().one_case_lines;
+    // Enough cases that the fault lies several buffers of the reader in.
+    std::string many_cases;
+    std::string many_reports;
+    for (int i = 1; i <= 40000; ++i) {
+        many_cases += one_case;
+        many_reports += "Case " + std::to_string(i) + first.substr(std::string("Case 1").size());
+    }
     const Refused rows[] = {
-        {"a word for a count", one_case + "abc\n0\n", first,
-         "tolvane.in: case 2: expected a block count, found \"abc\"\n"},
-        {"a word at the very start", "x 0", "",
-         "tolvane.in: case 1: expected a block count, found \"x\"\n"},
-        {"a lone sign for a dimension", one_case + "2 1 2 3 - 4 5 0", first,
-         "tolvane.in: case 2: expected 3 dimensions for block 2 of 2, found \"-\"\n"},
-        {"a count out of range", "2147483648 0", "",
-         "tolvane.in: case 1: block count \"2147483648\" is out of the 32-bit range\n"},
-        {"a dimension out of range", one_case + "1 1 -2147483649 1 0", first,
-         "tolvane.in: case 2: dimension \"-2147483649\" of block 1 of 1 is out of the 32-bit "
-         "range\n"},
-        {"input ends inside a case", one_case + "2 4 5 6 7", first,
-         "tolvane.in: case 2: input ends in block 2 of 2\n"},
-        {"input ends after a case", one_case, first,
-         "tolvane.in: input ends after case 1 without the terminating 0\n"},
-        {"a count above capacity", one_case + cubes_case(cap + 1) + "0\n", first,
-         "tolvane.in: case 2 has " + std::to_string(cap + 1) + " blocks; at most " +
-             std::to_string(cap) + " fit\n"},
-        {"a huge count", "2147483647 1 1 1", "",
-         "tolvane.in: case 1 has 2147483647 blocks; at most " + std::to_string(cap) + " fit\n"},
+        {"a word for a count", one_case + "abc\n0\n", first, "2:1",
+         "case 2: expected a block count, found \"abc\""},
+        {"a word at the very start", "x 0", "", "1:1",
+         "case 1: expected a block count, found \"x\""},
+        {"a decimal point", "1\n1 2 3.5\n0", first, "2:6",
+         "case 2: expected a block count, found \".5\""},
+        {"a byte order mark, in escapes",
+         "\xEF\xBB\xBF"
+         "1 1 2 3 0",
+         "", "1:1", "case 1: expected a block count, found \"\\xEF\\xBB\\xBF1\""},
+        {"a long token, cut", one_case + std::string(5000, 'y'), first, "2:1",
+         "case 2: expected a block count, found \"" + std::string(23, 'y') + "...\""},
+        {"line ends of carriage return and line feed", "1\r\n1 2 x", "", "2:5",
+         "case 1: expected 3 dimensions for block 1 of 1, found \"x\""},
+        {"a fault several buffers in", many_cases + "\n  x", many_reports, "40002:3",
+         "case 40001: expected a block count, found \"x\""},
+        {"a lone sign for a dimension", one_case + "2 1 2 3 - 4 5 0", first, "2:9",
+         "case 2: expected 3 dimensions for block 2 of 2, found \"-\""},
+        {"a count out of range", "2147483648 0", "", "1:1",
+         "case 1: block count \"2147483648\" is out of the 32-bit range"},
+        {"a dimension out of range", one_case + "1 1 -2147483649 1 0", first, "2:5",
+         "case 2: dimension \"-2147483649\" of block 1 of 1 is out of the 32-bit range"},
+        {"input ends inside a case", one_case + "2 4 5 6 7", first, "2:10",
+         "case 2: input ends in block 2 of 2"},
+        {"input ends after a case", one_case, first, "2:1",
+         "input ends after case 1 without the terminating 0"},
+        {"a count above capacity", one_case + cubes_case(cap + 1) + "0\n", first, "2:1",
+         "case 2 has " + std::to_string(cap + 1) + " blocks; at most " + std::to_string(cap) +
+             " fit"},
+        {"a huge count", "2147483647 1 1 1", "", "1:1",
+         "case 1 has 2147483647 blocks; at most " + std::to_string(cap) + " fit"},
     };
     for (const Refused& row : rows) {
-        expect_run(run_on(GetParam().path, "tolvane.in", row.input), row.output,
-                   std::string(GetParam().name) + ": " + row.error, 1, row.label);
+        expect_run(
+            run_on(GetParam().path, "tolvane.in", row.input), row.output,
+            std::string(GetParam().name) + ": tolvane.in:" + row.position + ": " + row.error + "\n",
+            1, row.label);
     }
 }
 
