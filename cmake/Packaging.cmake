@@ -1,17 +1,33 @@
 # cpack -G DEB (or TGZ) in a build folder packs what cmake --install installs.
-set(CPACK_PACKAGE_NAME tallest-towers)
+set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Batch programs for the tallest tower of rotatable blocks and for counting-out rings")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tallest tower of rotatable blocks, and counting-out rings")
+# Debian wraps the extended description at 80 columns: its lines stay shorter.
 set(CPACK_PACKAGE_DESCRIPTION
-    "tower_closure and tower_sorted read tolvane.in in the working directory and report the\
- tallest tower of every case, by two methods that always agree; tower_explain reads the same file\
- and shows a tallest tower of every case, level by level; counting_out reads brindaloo.in\
- and reports, for every ring size, the least counting step that leaves element 2 last.")
-set(CPACK_PACKAGE_CONTACT "tallest_towers developers <tallest-towers@localhost>")
+    "tower_closure and tower_sorted read tolvane.in in the working directory and\n\
+report the tallest tower of every case, by two methods that always agree;\n\
+tower_explain reads the same file and shows a tallest tower of every case,\n\
+level by level; counting_out reads brindaloo.in and reports, for every ring\n\
+size, the least counting step that leaves element 2 last.")
+# Whoever builds the package is its maintainer: Debian's packaging tools take that from DEBEMAIL
+# and DEBFULLNAME, and so does the default here; without them, an address that is plainly a
+# stand-in (example.org is reserved for that) and reaches nobody.
+if(DEFINED ENV{DEBEMAIL} AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  if(DEFINED ENV{DEBFULLNAME} AND NOT "$ENV{DEBFULLNAME}" STREQUAL "")
+    set(default_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  else()
+    set(default_maintainer "tallest-towers maintainer <$ENV{DEBEMAIL}>")
+  endif()
+else()
+  set(default_maintainer "tallest-towers maintainer <tallest-towers@example.org>")
+endif()
+set(PACKAGE_MAINTAINER "${default_maintainer}"
+    CACHE STRING "The maintainer of the Debian package, as \"Name <address>\"")
+set(CPACK_PACKAGE_CONTACT "${PACKAGE_MAINTAINER}")
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_STRIP_FILES ON)
 # The programs need only the C and C++ runtime libraries.
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
@@ -19,4 +35,12 @@ if(DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
+
+# The changelog, in Debian's format and compressed as Debian wants it. The package is made by the
+# project itself, a native package in Debian's terms (its version has no Debian revision), so the
+# file is changelog.gz, not the changelog.Debian.gz of a package made from someone else's sources.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog
+               @ONLY)
+gzip_file(${PROJECT_BINARY_DIR}/packaging/changelog changelog_gz)
+install(FILES ${changelog_gz} DESTINATION ${PACKAGE_DOCDIR})
 include(CPack)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks what lands where; then packs it with cpack
-# (a Debian package and a tarball, in a temporary folder) and checks the package's file list.
-# Installs nothing system-wide.
+# (a Debian package and a tarball, in a temporary folder), checks the package's file list and runs
+# lintian on it when lintian is installed. Installs nothing system-wide.
 #   check-install.sh BUILD_FOLDER VERSION
 set -euo pipefail
 build="$1"
@@ -16,11 +16,12 @@ expect() {  # expect WHAT COMMAND...: fails the check, saying WHAT, unless COMMA
 }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
+doc=share/doc/tallest-towers
 for file in bin/tower_closure bin/tower_sorted bin/tower_explain bin/counting_out \
-            share/man/man1/tower_closure.1 share/man/man1/tower_sorted.1 \
-            share/man/man1/tower_explain.1 share/man/man1/counting_out.1 share/doc/tallest_towers/README.md \
-            share/doc/tallest_towers/examples/towers/tolvane.in \
-            share/doc/tallest_towers/examples/counting/brindaloo.in; do
+            share/man/man1/tower_closure.1.gz share/man/man1/tower_sorted.1.gz \
+            share/man/man1/tower_explain.1.gz share/man/man1/counting_out.1.gz \
+            "$doc/README.md" "$doc/changelog.gz" \
+            "$doc/examples/towers/tolvane.in" "$doc/examples/counting/brindaloo.in"; do
     expect "cmake --install gives no $file" test -e "$work/prefix/$file"
 done
 for program in tower_closure tower_sorted tower_explain counting_out; do
@@ -32,10 +33,22 @@ done
 deb="$(ls "$work"/packages/*.deb)"
 dpkg-deb -c "$deb" >"$work/contents"
 for file in usr/bin/tower_closure usr/bin/tower_sorted usr/bin/tower_explain usr/bin/counting_out \
-            usr/share/man/man1/tower_closure.1 usr/share/man/man1/tower_sorted.1 \
-            usr/share/man/man1/tower_explain.1 usr/share/man/man1/counting_out.1; do
+            usr/share/man/man1/tower_closure.1.gz usr/share/man/man1/tower_sorted.1.gz \
+            usr/share/man/man1/tower_explain.1.gz usr/share/man/man1/counting_out.1.gz \
+            "usr/$doc/changelog.gz"; do
     expect "the Debian package holds no /$file" grep -q " \./$file\$" "$work/contents"
 done
+# lintian, pedantic, finds nothing but the missing copyright file: the project's owner has not
+# chosen a licence yet, and the package must not claim one before they do.
+if command -v lintian >/dev/null; then
+    lintian --pedantic --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || true
+    others="$(grep -E '^[EWIPX]: ' "$work/lintian" | grep -v ' no-copyright-file$' || true)"
+    expect "lintian: $others" test -z "$others"
+    expect "lintian gave no no-copyright-file, which the check expects until there is a licence" \
+        grep -q ' no-copyright-file$' "$work/lintian"
+else
+    echo "check-install: lintian is not installed; the package is not linted" >&2
+fi
 expect "cpack made no tarball" compgen -G "$work/packages/*.tar.gz" >/dev/null
 [ "$status" -eq 0 ] && echo "installed and packed: $(basename "$deb")"
 exit "$status"
