@@ -110,6 +110,15 @@ TextPosition reader_position(const NumberReader& reader);
 
 namespace number_chunks {
 
+// GCC notes (-Wpsabi) that on 32-bit x86 without SSE, passing and returning the 16-byte vectors
+// below by value is done otherwise than with SSE. These are inline helpers, inlined where they
+// are used, and no call of them crosses from code built one way to code built the other, so the
+// note says nothing about this code.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 inline bool is_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -388,6 +397,10 @@ inline bool next_short_number(const ByteClasses& classes, int at, int& skip, int
     return (classes.spaces & before) == before && digits != 0 && digits <= 8 &&
            at + skip + digits < 16;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace number_chunks
 

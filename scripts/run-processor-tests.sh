@@ -6,6 +6,8 @@
 # sample inputs (tests/sample_inputs.cpp); so must the native programs on a processor without
 # SSE4.1 (Core 2). Needs the native release build (scripts/run-tests.sh makes it first).
 #   run-processor-tests.sh [aarch64|s390x|nehalem|core2...]     (default: all four)
+# A build whose cross compiler or emulator is missing counts as one failure and says which
+# package to install.
 # Ends with the line "N passed, N failed" (ctest's tests and the sample comparisons).
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -84,12 +86,32 @@ for processor in "${processors[@]}"; do
         nehalem) toolchain="$root/cmake/toolchains/x86_64-nehalem.cmake"
                  runner=(qemu-x86_64 -cpu Nehalem) ;;
         core2) echo "== native programs on a processor without SSE4.1 (qemu-x86_64 -cpu core2duo)"
+               if ! command -v qemu-x86_64 >/dev/null; then
+                   echo "core2: qemu-x86_64 (package qemu-user) is not installed: install it, or" \
+                        "leave core2 out with PROCESSORS"
+                   failed=$((failed + 1))
+                   continue
+               fi
                compare "$native" qemu-x86_64 -cpu core2duo
                continue ;;
         *) echo "unknown processor: $processor" >&2; exit 2 ;;
     esac
     build="$root/build/$processor"
     echo "== $processor build (under ${runner[*]})"
+    missing=""
+    case "$processor" in
+        aarch64|s390x) command -v "$processor-linux-gnu-g++" >/dev/null ||
+                           missing="$processor-linux-gnu-g++ (package g++-$processor-linux-gnu)" ;;
+    esac
+    if [ -z "$missing" ] && ! command -v "${runner[0]}" >/dev/null; then
+        missing="${runner[0]} (package qemu-user)"
+    fi
+    if [ -n "$missing" ]; then
+        echo "$processor: $missing is not installed: install it, or leave $processor out with" \
+             "PROCESSORS (a list such as PROCESSORS=\"nehalem core2\", or PROCESSORS=none)"
+        failed=$((failed + 1))
+        continue
+    fi
     if ! cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
             -DCMAKE_BUILD_TYPE=Release >/dev/null ||
         ! cmake --build "$build" --parallel "$jobs"; then

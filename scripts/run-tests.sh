@@ -2,8 +2,11 @@
 # The whole test suite:
 #   0. the format of the sources (.clang-format);
 #   1. the optimised build and its tests (build/release), then the build with AddressSanitizer
-#      and UBSan, which fails on any report (build/sanitize);
-#   2. the builds for other processors under qemu-user (scripts/run-processor-tests.sh);
+#      and UBSan, which fails on any report (build/sanitize), then the unoptimised build
+#      (build/debug) and the check of its kernel targets, which sees the helpers that the
+#      optimised builds inline;
+#   2. the builds for other processors under qemu-user (scripts/run-processor-tests.sh), those
+#      PROCESSORS names (default all; "none" skips them);
 #   3. each fuzz target for FUZZ_SECONDS seconds (default 60; 0 skips fuzzing), failing on any
 #      finding.
 # Every step runs even when one before it failed; the last line sums them up as
@@ -56,16 +59,23 @@ step() {
     failed=$((failed + f))
 }
 
-build_and_test() {  # build_and_test PRESET
+build_and_test() {  # build_and_test PRESET [TEST_PRESET]
     cmake --preset "$1" >/dev/null &&
         cmake --build --preset "$1" --parallel "$jobs" &&
-        ctest --preset "$1" --parallel "$jobs"
+        ctest --preset "${2:-$1}" --parallel "$jobs"
 }
 
 step "format of the sources" "$root/scripts/check-format.sh"
 step "release build and tests" build_and_test release
 step "sanitizer build and tests" build_and_test sanitize
-step "other processors" "$root/scripts/run-processor-tests.sh"
+step "unoptimised build and its kernel targets" build_and_test debug debug-kernel-targets
+processors="${PROCESSORS-aarch64 s390x nehalem core2}"
+if [ "$processors" = none ]; then
+    echo "== other processors skipped (PROCESSORS=none)"
+else
+    # shellcheck disable=SC2086  # a list of words
+    step "other processors" "$root/scripts/run-processor-tests.sh" ${processors//,/ }
+fi
 if [ "$fuzz_seconds" = 0 ]; then
     echo "== fuzz targets skipped (FUZZ_SECONDS=0)"
 else
