@@ -43,11 +43,12 @@ bool read_file(const char* path, Reading& reading) {
     reading.checksum = 0;
     bool ended = false;
     for (;;) {
-        std::int32_t count = 0;
-        std::int32_t got = 0;
-        ReadResult result = ReadResult::number;
         const std::int32_t most = static_cast<std::int32_t>(std::size(values)) / 3;
-        if (read_counted(reader, count, most, 3, values, got, result) != ReadResult::number) break;
+        const CountedValues counted = read_counted(reader, most, 3, values);
+        const std::int32_t count = counted.count;
+        const std::int32_t got = counted.read;
+        const ReadResult result = counted.values_result;
+        if (counted.count_result != ReadResult::number) break;
         ++reading.numbers;
         if (count == 0) {
             ended = true;

@@ -248,8 +248,11 @@ TEST(NumberReader, ReadsACountAndItsNumbersAsReadNumberThenReadNumbersWould) {
                 std::int32_t values[3 * MOST];
                 std::int32_t got = 0;
                 if (at_once) {
-                    r.count_result =
-                        read_counted(reader, r.count, MOST, 3, values, got, r.values_result);
+                    const CountedValues counted = read_counted(reader, MOST, 3, values);
+                    r.count_result = counted.count_result;
+                    r.count = counted.count;
+                    got = counted.read;
+                    r.values_result = counted.values_result;
                 } else {
                     r.count_result = read_number(reader, r.count);
                     if (r.count_result == ReadResult::number && r.count > 0 && r.count <= MOST) {

@@ -23,10 +23,11 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
         // The case being read; after 2^31 - 1 cases only the terminating 0 may follow.
         const long long this_case = static_cast<long long>(case_number) + 1;
         // The count and, when it fits, the case's dimensions, in one go where the bytes allow.
-        std::int32_t count = 0;
-        std::int32_t got = 0;
-        ReadResult result = ReadResult::number;
-        switch (read_counted(reader, count, capacity, 3, dimensions, got, result)) {
+        const CountedValues counted = read_counted(reader, capacity, 3, dimensions);
+        const std::int32_t count = counted.count;
+        const std::int32_t got = counted.read;
+        const ReadResult result = counted.values_result;
+        switch (counted.count_result) {
             case ReadResult::number:
                 break;
             case ReadResult::end_of_input:
