@@ -35,6 +35,17 @@ TEST_P(ArgumentsTest, SaysHowToUseIt) {
           std::string("ln -s myfile.in ") + GetParam().input_name, std::string("Exit status: 0")}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
+    // Within 80 columns, and pointing at the manual page last.
+    std::size_t start = 0;
+    while (start < run.out.size()) {
+        const std::size_t end = run.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the last line has no line end";
+        EXPECT_LT(end - start, 80u) << run.out.substr(start, end - start);
+        start = end + 1;
+    }
+    const std::string see = "\nSee " + name + "(1).\n";
+    ASSERT_GE(run.out.size(), see.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - see.size()), see);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 }
