@@ -48,8 +48,15 @@ TEST(AnswerFlow, ReachesATerminalAsEachCaseIsDone) {
     }
 }
 
+// Under an emulator a second of work takes minutes: what depends on the clock is left to the
+// native builds there.
+bool under_emulator() {
+    return !std::string(PROGRAM_RUNNER).empty();
+}
+
 TEST(AnswerFlow, AKilledRunKeepsAllButItsLastSecond) {
     for (const Held& row : HELD) {
+        if (under_emulator() && row.kind == InputKind::file) continue;
         RunOptions options;
         options.kind = row.kind;
         options.time_limit_seconds = 3;
@@ -57,6 +64,7 @@ TEST(AnswerFlow, AKilledRunKeepsAllButItsLastSecond) {
         EXPECT_TRUE(run.timed_out) << row.label;
         EXPECT_EQ(run.out, row.answers) << row.label;
     }
+    if (under_emulator()) return;
     // Cases at capacity one after another: killed after a few seconds, the output holds whole
     // reports, the answers of all but about the last second.
     std::string one_case = "332\n";
