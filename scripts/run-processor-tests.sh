@@ -4,7 +4,8 @@
 # processor without AVX2 (Nehalem). Each build runs the whole test suite through the emulator,
 # and its programs must print the same bytes, messages and status as the native build's on the
 # sample inputs (tests/sample_inputs.cpp); so must the native programs on a processor without
-# SSE4.1 (Core 2). Needs the native release build (scripts/run-tests.sh makes it first).
+# SSE4.1 (Core 2). Needs the native release build (scripts/run-tests.sh makes it first; NATIVE_BUILD
+# names another).
 #   run-processor-tests.sh [aarch64|s390x|nehalem|core2...]     (default: all four)
 # A build whose cross compiler or emulator is missing counts as one failure and says which
 # package to install.
@@ -13,7 +14,7 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
-native="$root/build/release"
+native="${NATIVE_BUILD:-$root/build/release}"
 processors=("$@")
 [ "${#processors[@]}" -gt 0 ] || processors=(aarch64 s390x nehalem core2)
 

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the builds for other processors where no cross compiler and no qemu can be found, and
+# checks that each says which package to install and counts as one failure, instead of failing in
+# CMake.
+#   check-missing-tools.sh NATIVE_BUILD_FOLDER
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bin="$(mktemp -d)"
+trap 'rm -rf "$bin"' EXIT
+# Every command on PATH but the cross compilers and the emulators.
+IFS=: read -ra dirs <<<"$PATH"
+for dir in "${dirs[@]}"; do
+    for file in "$dir"/*; do
+        name="$(basename "$file")"
+        case "$name" in *-linux-gnu-g++* | qemu-*) continue ;; esac
+        [ -x "$file" ] && [ ! -e "$bin/$name" ] && ln -s "$file" "$bin/$name"
+    done
+done
+out="$(PATH="$bin" NATIVE_BUILD="$1" "$root/scripts/run-processor-tests.sh" aarch64 core2 2>&1)"
+status=$?
+fail=0
+for line in "aarch64: aarch64-linux-gnu-g++ (package g++-aarch64-linux-gnu) is not installed" \
+            "core2: qemu-x86_64 (package qemu-user) is not installed" \
+            "processors: 0 passed, 2 failed"; do
+    grep -qF "$line" <<<"$out" || { echo "check-missing-tools: no \"$line\" in:"; fail=1; }
+done
+[ "$status" -ne 0 ] || { echo "check-missing-tools: the run did not fail"; fail=1; }
+[ "$fail" -eq 0 ] || echo "$out"
+exit "$fail"
