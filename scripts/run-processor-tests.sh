@@ -63,20 +63,21 @@ compare() {
     done
 }
 
-# test_build BUILD: runs its tests through the emulator and adds ctest's counts.
+# test_build BUILD: runs its tests through the emulator and adds ctest's counts; a run without
+# ctest's summary counts as one failure.
+source "$root/scripts/test-counts.sh"
 test_build() {
-    local log line f t
+    local log counts p f
     log="$(mktemp)"
     ctest --test-dir "$1" --parallel "$jobs" --output-on-failure 2>&1 | tee "$log"
-    line="$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1)"
+    counts="$(ctest_counts "$log")"
     rm -f "$log"
-    if [ -z "$line" ]; then
+    if [ -z "$counts" ]; then
         failed=$((failed + 1))
         return
     fi
-    f="$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/')"
-    t="$(echo "$line" | sed -E 's/.*failed out of ([0-9]+).*/\1/')"
-    passed=$((passed + t - f))
+    read -r p f <<<"$counts"
+    passed=$((passed + p))
     failed=$((failed + f))
 }
 

@@ -26,24 +26,8 @@ trap 'rm -f "$log"' EXIT
 passed=0
 failed=0
 
-# counts_of LOG: prints "PASSED FAILED" from the log's last "N passed, N failed" line, or else
-# from ctest's summary line; "0 0" when there is neither.
-counts_of() {
-    local line f t
-    line="$(grep -E "[0-9]+ passed, [0-9]+ failed$" "$1" | tail -n 1)"
-    if [ -n "$line" ]; then
-        echo "$line" | sed -E 's/^(.*[^0-9])?([0-9]+) passed, ([0-9]+) failed$/\2 \3/'
-        return
-    fi
-    line="$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$1" | tail -n 1)"
-    if [ -n "$line" ]; then
-        f="$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/')"
-        t="$(echo "$line" | sed -E 's/.*failed out of ([0-9]+).*/\1/')"
-        echo "$((t - f)) $f"
-        return
-    fi
-    echo "0 0"
-}
+# counts_of, from the one reading of a run's counts that the test scripts share.
+source "$root/scripts/test-counts.sh"
 
 # step NAME COMMAND...: runs the command with its output shown, and adds its counts; a step that
 # fails without counting a failure of its own (a build that breaks, say) counts as one failure.

@@ -12,13 +12,32 @@
 
 namespace {
 
-ReportWriter writer;
+ReportWriter writer;  // large: static storage, as the programs keep it
 
-TEST(ReportWriter, WritesEveryLengthOfNumber) {
+// The writer attached to an in-memory stream; written() flushes it and returns what it wrote.
+class ReportWriterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        stream = open_memstream(&text, &size);
+        ASSERT_NE(stream, nullptr);
+        writer_attach(writer, stream);
+    }
+    void TearDown() override {
+        if (stream != nullptr) std::fclose(stream);
+        std::free(text);
+    }
+    std::string written() {
+        EXPECT_TRUE(writer_flush(writer));
+        std::fflush(stream);
+        return std::string(text, size);
+    }
+
     char* text = nullptr;
     std::size_t size = 0;
-    std::FILE* stream = open_memstream(&text, &size);
-    writer_attach(writer, stream);
+    std::FILE* stream = nullptr;
+};
+
+TEST_F(ReportWriterTest, WritesEveryLengthOfNumber) {
     // Every length on both sides of each power of 10, both signs, the extremes and random values.
     std::vector<std::int32_t> values = {0,
                                         -1,
@@ -44,35 +63,21 @@ TEST(ReportWriter, WritesEveryLengthOfNumber) {
         expected +=
             "Case " + std::to_string(v) + ": maximum height = " + std::to_string(v / 3) + "\n";
     }
-    ASSERT_TRUE(writer_flush(writer));
-    std::fclose(stream);
-    EXPECT_EQ(std::string(text, size), expected);
-    std::free(text);
+    EXPECT_EQ(written(), expected);
 }
 
-TEST(ReportWriter, HandsOverLongOutputWhole) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&text, &size);
-    writer_attach(writer, stream);
+TEST_F(ReportWriterTest, HandsOverLongOutputWhole) {
     std::string expected;
     for (std::int32_t i = 1; i <= 20000; ++i) {
         write_tower_report(writer, i, i * 37);
         expected +=
             "Case " + std::to_string(i) + ": maximum height = " + std::to_string(i * 37) + "\n";
     }
-    ASSERT_TRUE(writer_flush(writer));
-    std::fclose(stream);
-    EXPECT_EQ(std::string(text, size), expected);
-    std::free(text);
+    EXPECT_EQ(written(), expected);
 }
 
-TEST(ReportWriter, WritesCaseNumbersAcrossEveryCarry) {
+TEST_F(ReportWriterTest, WritesCaseNumbersOfEveryLengthInAnyOrder) {
     // Case numbers one after another, across every carry of a digit, and out of order.
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&text, &size);
-    writer_attach(writer, stream);
     const std::int32_t numbers[] = {0,      1,       9, 10,         99,         100,
                                     999999, 1000000, 5, 2147483646, 2147483647, -3,
                                     -2,     -1,      0, 1,          1999999999, 2000000000};
@@ -81,10 +86,7 @@ TEST(ReportWriter, WritesCaseNumbersAcrossEveryCarry) {
         write_tower_report(writer, n, 7);
         expected += "Case " + std::to_string(n) + ": maximum height = 7\n";
     }
-    ASSERT_TRUE(writer_flush(writer));
-    std::fclose(stream);
-    EXPECT_EQ(std::string(text, size), expected);
-    std::free(text);
+    EXPECT_EQ(written(), expected);
 }
 
 }  // namespace

@@ -5,33 +5,35 @@
 
 #include <string>
 
+#include "closure_limits.h"
 #include "run_program.h"
+#include "sorted_limits.h"
 
 namespace {
 
-struct TowerProgram {
+struct BuiltTowerProgram {
     const char* name;
     const char* path;
     int capacity;                // the most Blocks the program takes in one case
     const char* one_case_lines;  // what it prints for the case "1 1 2 3"
 };
 
-void PrintTo(const TowerProgram& program, std::ostream* out) {
+void PrintTo(const BuiltTowerProgram& program, std::ostream* out) {
     *out << program.name;
 }
 
 const char ONE_CASE_REPORT[] = "Case 1: maximum height = 4\n";
 
-const TowerProgram TOWER_PROGRAMS[] = {
-    {"tower_closure", TOWER_CLOSURE_PATH, 332, ONE_CASE_REPORT},
-    {"tower_sorted", TOWER_SORTED_PATH, 200, ONE_CASE_REPORT},
+const BuiltTowerProgram TOWER_PROGRAMS[] = {
+    {"tower_closure", TOWER_CLOSURE_PATH, CLOSURE_MAX_BLOCKS, ONE_CASE_REPORT},
+    {"tower_sorted", TOWER_SORTED_PATH, SORTED_MAX_BLOCKS, ONE_CASE_REPORT},
 };
 
 // The programs that read the tower case file alike and refuse the same inputs.
-const TowerProgram TOWER_READERS[] = {
+const BuiltTowerProgram TOWER_READERS[] = {
     TOWER_PROGRAMS[0],
     TOWER_PROGRAMS[1],
-    {"tower_explain", TOWER_EXPLAIN_PATH, 332,
+    {"tower_explain", TOWER_EXPLAIN_PATH, MAX_CASE_BLOCKS,
      "Case 1: maximum height = 4\n"
      "  block 1: base 3 x 2, height 1\n"
      "  block 1: base 2 x 1, height 3\n"},
@@ -52,7 +54,7 @@ std::string report(int case_number, int height) {
            "\n";
 }
 
-class TowerProgramTest : public testing::TestWithParam<TowerProgram> {};
+class TowerProgramTest : public testing::TestWithParam<BuiltTowerProgram> {};
 
 struct Answered {
     const char* label;
@@ -93,7 +95,7 @@ struct Refused {
     std::string error;     // standard error after "<program>: tolvane.in:<position>: "
 };
 
-class TowerRefusalTest : public testing::TestWithParam<TowerProgram> {};
+class TowerRefusalTest : public testing::TestWithParam<BuiltTowerProgram> {};
 
 TEST_P(TowerRefusalTest, RefusesBadInputAndKeepsEarlierReports) {
     const int cap = GetParam().capacity;
@@ -147,7 +149,7 @@ TEST_P(TowerRefusalTest, RefusesBadInputAndKeepsEarlierReports) {
     }
 }
 
-std::string tower_program_name(const testing::TestParamInfo<TowerProgram>& info) {
+std::string tower_program_name(const testing::TestParamInfo<BuiltTowerProgram>& info) {
     return info.param.name;
 }
 
