@@ -109,8 +109,8 @@ inline unsigned mask_bits_generic(Bytes16 mask) {
            gather_byte_bits(load_little_endian(bytes + 8)) << 8;
 }
 
-// The same bits, by the one instruction that x86-64 has for it (SSE2, so on every x86-64): the
-// reader benchmark reads W3 about 40% faster with it than with mask_bits_generic.
+// The same bits, by the one instruction that x86-64 has for it (SSE2, so on every x86-64), which
+// the generic form's multiplies cannot match (bench/RESULTS.md has the reader benchmark's figures).
 inline unsigned mask_bits(Bytes16 mask) {
 #if defined(__SSE2__)
     return static_cast<unsigned>(_mm_movemask_epi8((__m128i)mask));
@@ -218,8 +218,8 @@ inline Values4 eight_digits_values_generic(Digits2 first, Digits2 second) {
 
 // The same by the multiply-and-add of 16-bit lanes that x86-64 has (SSE2, so on every x86-64):
 // pairs of pairs make the halves of 4 digits, below 10^4, which fit in 16 bits, and pairs of halves
-// make the numbers. The reader benchmark reads W3 about 10% faster with it than with the generic
-// lanes (19 ms against 21 ms), whose 64-bit multiplies SSE2 lacks.
+// make the numbers. It beats the generic lanes, whose 64-bit lane multiplies SSE2 lacks, by more
+// than the 10% that processor-specific code must gain (bench/RESULTS.md).
 inline Values4 eight_digits_values(Digits2 first, Digits2 second) {
 #if defined(__SSE2__)
     const __m128i hundred = _mm_set1_epi32(100 | 1 << 16);
