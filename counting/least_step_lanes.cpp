@@ -38,7 +38,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "least_step_kernels.h"
+#include "counting_kernels.h"
 #include "simd.h"
 
 namespace KERNEL_TARGET {
@@ -649,7 +649,7 @@ std::int32_t search_lock_step(std::int32_t ring_size, std::int32_t first_step,
     static Group<Word> group;
     const std::uint32_t count = static_cast<std::uint32_t>(ring_size) - 1;
     const std::uint32_t last = static_cast<std::uint32_t>(last_step) - 1;
-    std::uint32_t size = count / 8;
+    std::uint32_t size = count / 2;
     size = size < static_cast<std::uint32_t>(Group<Word>::CAPACITY) ? size : Group<Word>::CAPACITY;
     for (std::uint32_t s0 = static_cast<std::uint32_t>(first_step) - 1;; s0 += size) {
         const std::uint32_t n = last - s0 < size ? last - s0 + 1 : size;
@@ -662,7 +662,7 @@ std::int32_t search_lock_step(std::int32_t ring_size, std::int32_t first_step,
 // The smallest ring the lock-step search takes: its groups must be large enough to fill the
 // vectors.
 template <class Word>
-constexpr std::int32_t LOCK_STEP_MIN_RING = 1200;
+constexpr std::int32_t LOCK_STEP_MIN_RING = 400;
 
 }  // namespace
 

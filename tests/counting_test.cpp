@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "counting_kernels.h"
 #include "counting_solver.h"
-#include "least_step_kernels.h"
 #include "runnable_paths.h"
 
 namespace {
@@ -58,7 +58,7 @@ struct LaneSearch {
 // Both lane searches of every path of the table that this processor runs.
 std::vector<LaneSearch> runnable_searches() {
     std::vector<LaneSearch> searches;
-    for (const LeastStepPath& path : runnable_paths(LEAST_STEP_PATHS, "lane search")) {
+    for (const CountingPath& path : runnable_paths(COUNTING_PATHS, "lane search")) {
         searches.push_back({std::string(path.name) + " narrow", path.narrow, NARROW_LANE_MAX_RING});
         searches.push_back({std::string(path.name) + " wide", path.wide, WIDE_LANE_MAX_RING});
     }
