@@ -337,7 +337,7 @@ struct LargeRing {
 
 const LargeRing LARGE_RINGS[] = {
     {"W6 ring of 100,000", "ring_1e5", 100000, "243743\n", 12169643180.0, false},
-    {"W7 ring of 1,000,000", "ring_1e6", 1000000, "1665346\n", 0, true},
+    {"W7 ring of 1,000,000", "ring_1e6", 1000000, "1665346\n", 832929090324.0, true},
 };
 
 // Times our program on each large ring in turn (pairs runs, or one for a ring run once), checks
