@@ -423,14 +423,11 @@ std::int32_t search_lanes(std::int32_t ring_size, std::int32_t first_step, std::
 // the groups go in increasing order.
 
 // The vectors of the lock-step lanes: 64 bytes where the target has AVX-512 BW (the shared
-// vector helpers size theirs for the tower kernels, which do not gain from them), and the
-// registers the target has to keep several vectors' lanes in.
+// vector helpers size theirs for the tower kernels, which do not gain from them).
 #if defined(__AVX512BW__)
 constexpr int GROUP_VECTOR_BYTES = 64;
-constexpr int GROUP_REGISTERS = 32;
 #else
 constexpr int GROUP_VECTOR_BYTES = simd::VECTOR_BYTES;
-constexpr int GROUP_REGISTERS = simd::VECTOR_REGISTERS;
 #endif
 // The most candidates of a group, and turns between two looks at the scalar state.
 constexpr int GROUP_CAPACITY = 4096;
@@ -441,8 +438,10 @@ struct Group {
     using V = simd::Vector<Word, GROUP_VECTOR_BYTES / static_cast<int>(sizeof(Word))>;
     using S = simd::Vector<std::make_signed_t<Word>, simd::LANES_OF<V>>;
     static constexpr int PER_VECTOR = simd::LANES_OF<V>;
-    // Vectors whose turns interleave: 3 registers of state each and 1 or 2 temporaries.
-    static constexpr int CHUNK = GROUP_REGISTERS / 4;
+    // Vectors whose turns interleave: 3 registers of state each and 1 or 2 temporaries fit 16
+    // registers, and 4 chains of dependent instructions hide each other's latency. More, where
+    // there are 32 registers, would pad the small groups of small rings to wider chunks.
+    static constexpr int CHUNK = 4;
     static constexpr int CHUNK_LANES = CHUNK * PER_VECTOR;
     static constexpr int CAPACITY = GROUP_CAPACITY;
     static_assert(CAPACITY % CHUNK_LANES == 0, "whole chunks");
@@ -457,8 +456,13 @@ struct Group {
     int live;                             // lanes holding a candidate not yet failed
 };
 
-// Squeezes the lanes whose test failed out of the first live lanes, keeping their order, and
-// fills the rest of the last chunk with failed lanes.
+// Fills the rest of the last chunk in use with failed lanes.
+template <class G>
+void pad_chunk(G& g) {
+    for (int i = g.live; i % G::CHUNK_LANES != 0; ++i) g.lowest[i] = g.next[i] = 0;
+}
+
+// Squeezes the lanes whose test failed out of the lanes in use, keeping their order.
 template <class G, bool PER_LANE>
 void compact(G& g) {
     int kept = 0;
@@ -471,7 +475,19 @@ void compact(G& g) {
         kept += g.lowest[i] != 0;
     }
     g.live = kept;
-    for (int i = kept; i % G::CHUNK_LANES != 0; ++i) g.lowest[i] = g.next[i] = 0;
+    pad_chunk(g);
+}
+
+// Squeezes the failed lanes out where that saves a chunk of vectors; returns false when no lane
+// is left.
+template <class G, bool PER_LANE>
+bool compact_if_it_pays(G& g) {
+    int left = 0;
+    for (int i = 0; i < g.live; ++i) left += g.lowest[i] != 0;
+    if (left == 0) return false;
+    const int chunks = (g.live + G::CHUNK_LANES - 1) / G::CHUNK_LANES;
+    if ((left + G::CHUNK_LANES - 1) / G::CHUNK_LANES < chunks) compact<G, PER_LANE>(g);
+    return true;
 }
 
 // turns turns of the shared-quotient phase in every live chunk; BOUNDARY when a multiple of a
@@ -576,7 +592,9 @@ void count_down(Division& d, std::uint32_t k_next) {
 template <class G>
 std::uint32_t search_group(G& g, std::uint32_t count, std::uint32_t s0, int n) {
     using Word = simd::Lane<typename G::V>;
-    // The first removal: candidate i starts at index (s0 + i) mod count.
+    // The first removal: candidate i starts at index (s0 + i) mod count. A candidate whose first
+    // removal takes element 2 has failed already; the lanes in use may start and end with one,
+    // which widens the span the shared quotient is taken over but leaves it right.
     std::uint32_t r = s0 % count;
     g.live = n;
     for (int i = 0; i < n; ++i) {
@@ -585,10 +603,10 @@ std::uint32_t search_group(G& g, std::uint32_t count, std::uint32_t s0, int n) {
         g.next[i] = g.lowest[i] = static_cast<Word>(r);
         if (++r == count) r = 0;
     }
-    compact<G, false>(g);
+    pad_chunk(g);
     std::uint32_t k = count;
-    // The shared-quotient phase, while the live skips span less than k' and k' >= 2.
-    while (g.live > 0) {
+    // The shared-quotient phase, while the skips in use span less than k' and k' >= 2.
+    for (;;) {
         const std::uint32_t s_min = g.skips[0];
         const std::uint32_t span = g.skips[g.live - 1] - s_min;
         if (span + 2 > k || k < 3) break;
@@ -610,16 +628,26 @@ std::uint32_t search_group(G& g, std::uint32_t count, std::uint32_t s0, int n) {
                 shared_turns<false>(g, turns);
             }
         }
-        compact<G, false>(g);
+        if (!compact_if_it_pays<G, false>(g)) return NO_SKIP;
     }
+    compact<G, false>(g);
     if (g.live == 0) return NO_SKIP;
-    // The per-lane phase, while the largest quotient stays at most k - 2 and k' >= 2.
+    // The per-lane phase, while the largest quotient stays at most k - 2 and k' >= 2. Each lane's
+    // remainder and quotient follow from the previous lane's, the skips rising by less than a few
+    // counts from lane to lane.
+    Division lane = divide(g.skips[0], k);
     for (int i = 0; i < g.live; ++i) {
-        g.skip[i] = static_cast<Word>(g.skips[i] % k - k);
-        g.quotient[i] = static_cast<Word>(g.skips[i] / k + 1);
+        lane.remainder += g.skips[i] - lane.skip;
+        lane.skip = g.skips[i];
+        while (lane.remainder >= k) {
+            lane.remainder -= k;
+            ++lane.quotient;
+        }
+        g.skip[i] = static_cast<Word>(lane.remainder - k);
+        g.quotient[i] = static_cast<Word>(lane.quotient + 1);
     }
     for (int i = g.live; i % G::CHUNK_LANES != 0; ++i) g.skip[i] = g.quotient[i] = 0;
-    while (g.live > 0) {
+    for (;;) {
         const std::uint32_t s_max = g.skips[g.live - 1];
         Division d = divide(s_max, k);
         if (d.quotient + 2 > k || k < 3) break;
@@ -633,10 +661,10 @@ std::uint32_t search_group(G& g, std::uint32_t count, std::uint32_t s0, int n) {
             }
             per_lane_turns(g, turns);
         }
-        compact<G, true>(g);
+        if (!compact_if_it_pays<G, true>(g)) return NO_SKIP;
     }
     for (int i = 0; i < g.live; ++i) {
-        if (survives_from(k, g.next[i], g.skips[i])) return g.skips[i];
+        if (g.lowest[i] != 0 && survives_from(k, g.next[i], g.skips[i])) return g.skips[i];
     }
     return NO_SKIP;
 }
