@@ -402,7 +402,7 @@ std::int32_t search_lanes(std::int32_t ring_size, std::int32_t first_step, std::
 //
 // Why a lane gives the plain loop's answer. A turn goes from k to k' = k - 1 with
 // r' = (r + s) mod k', r <= k' being the index that took over from the element removed.
-// - Shared quotient: while the live skips lie in [s_min, s_min + span] with span < k', every
+// - Shared quotient: while the skips in use lie in [s_min, s_min + span] with span < k', every
 //   s mod k' is s - A or s - A - k', where A = s_min - (s_min mod k'). The scalar s_min mod k'
 //   follows from s_min mod k and s_min div k without dividing (s = q k + c = q k' + (c + q)),
 //   and when s_min mod k' + span < k' no multiple of k' lies among the skips, so s - A is the
@@ -417,8 +417,12 @@ std::int32_t search_lanes(std::int32_t ring_size, std::int32_t first_step, std::
 //   loop failed at that turn. No lane turns to a count of 1 (the plain loop stops there with
 //   success whatever the index), so the lanes only reject candidates and every success comes from
 //   the plain loop, tried in increasing order of the skips.
-// - Compaction squeezes the failed lanes out, keeping the rest in order, so the first and the last
-//   live lane hold s_min and s_max.
+// - A failed lane runs on with indices of no meaning, in wrapping word arithmetic, but its least
+//   index stays 0. Compaction squeezes failed lanes out, keeping the rest in order, so the first
+//   and the last lane in use still bound every live skip.
+// - Value ranges: every index and remainder is below k <= K = ring size - 1, and the sums below
+//   2 k', which an unsigned word holds for the rings each lane width takes; the per-lane offsets
+//   c - k lie in [-k, 0) and the quotients plus one below k, which a signed word holds.
 // The least success in a group is the answer, since every smaller skip of the group failed and
 // the groups go in increasing order.
 
@@ -669,8 +673,9 @@ std::uint32_t search_group(G& g, std::uint32_t count, std::uint32_t s0, int n) {
     return NO_SKIP;
 }
 
-// The least skip from first_skip to last_skip for a ring of count + 1, group by group.
-// REQUIRES: 1 <= first_skip <= last_skip <= MAX_SKIP, count >= 2 GROUP_MIN.
+// The least step from first_step to last_step for ring_size, or NO_STEP, group by group.
+// REQUIRES: LOCK_STEP_MIN_RING <= ring_size <= the lane width's largest ring,
+// 2 <= first_step <= last_step.
 template <class Word>
 std::int32_t search_lock_step(std::int32_t ring_size, std::int32_t first_step,
                               std::int32_t last_step) {
