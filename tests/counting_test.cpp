@@ -203,19 +203,33 @@ TEST(LaneSearches, AgreeAtTheNarrowLimit) {
     }
 }
 
+// Whether least_step and every search that takes the ring give step for it.
+::testing::AssertionResult give_everywhere(const std::vector<LaneSearch>& searches,
+                                           std::int32_t ring_size, std::int32_t step) {
+    const std::int32_t found = least_step(ring_size);
+    if (found != step) {
+        return ::testing::AssertionFailure()
+               << "least_step gives " << found << " for the ring " << ring_size << ", not " << step;
+    }
+    for (const LaneSearch& search : searches) {
+        if (!takes(search, ring_size)) continue;
+        const std::int32_t lanes = search.least(ring_size);
+        if (lanes != step) {
+            return ::testing::AssertionFailure()
+                   << search.name << " gives " << lanes << " for the ring " << ring_size << ", not "
+                   << step;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Every ring from 2 to 3000 on every lane search that takes it, against the plain search's
 // answers checked in once: rings on both sides of where the searches go over to candidates in
 // lock step, and groups of every size up to more than a thousand candidates.
 TEST(LaneSearches, GiveThePlainAnswersUpTo3000) {
     const std::vector<LaneSearch> searches = runnable_searches();
     for (std::int32_t ring_size = 2; ring_size <= LEAST_STEPS_LAST_RING; ++ring_size) {
-        const std::int32_t expected = LEAST_STEPS[ring_size - 2];
-        ASSERT_EQ(least_step(ring_size), expected) << "ring " << ring_size << ", least_step";
-        for (const LaneSearch& search : searches) {
-            if (!takes(search, ring_size)) continue;
-            ASSERT_EQ(search.least(ring_size), expected)
-                << "ring " << ring_size << ", " << search.name;
-        }
+        ASSERT_TRUE(give_everywhere(searches, ring_size, LEAST_STEPS[ring_size - 2]));
     }
 }
 
@@ -242,11 +256,7 @@ TEST(LaneSearches, GiveThePlainAnswersAboutTheWordLimits) {
     };
     const std::vector<LaneSearch> searches = runnable_searches();
     for (const Known& row : rows) {
-        EXPECT_EQ(least_step(row.ring_size), row.step) << row.label;
-        for (const LaneSearch& search : searches) {
-            if (!takes(search, row.ring_size)) continue;
-            EXPECT_EQ(search.least(row.ring_size), row.step) << row.label << ", " << search.name;
-        }
+        EXPECT_TRUE(give_everywhere(searches, row.ring_size, row.step)) << row.label;
     }
 }
 
