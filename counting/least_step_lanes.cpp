@@ -611,8 +611,15 @@ std::uint32_t search_group(G& g, std::uint32_t count, std::uint32_t s0, int n) {
     std::uint32_t k = count;
     // The shared-quotient phase, while the skips in use span less than k' and k' >= 2.
     for (;;) {
-        const std::uint32_t s_min = g.skips[0];
-        const std::uint32_t span = g.skips[g.live - 1] - s_min;
+        // The skips of the first and the last live lane bound the span, failed lanes outside them
+        // not squeezed out yet.
+        int first = 0;
+        while (first < g.live && g.lowest[first] == 0) ++first;
+        if (first == g.live) return NO_SKIP;
+        int last = g.live - 1;
+        while (g.lowest[last] == 0) --last;
+        const std::uint32_t s_min = g.skips[first];
+        const std::uint32_t span = g.skips[last] - s_min;
         if (span + 2 > k || k < 3) break;
         Division d = divide(s_min, k);
         const std::uint32_t compact_at = compaction_count(k);
@@ -652,7 +659,9 @@ std::uint32_t search_group(G& g, std::uint32_t count, std::uint32_t s0, int n) {
     }
     for (int i = g.live; i % G::CHUNK_LANES != 0; ++i) g.skip[i] = g.quotient[i] = 0;
     for (;;) {
-        const std::uint32_t s_max = g.skips[g.live - 1];
+        int last = g.live - 1;
+        while (last > 0 && g.lowest[last] == 0) --last;
+        const std::uint32_t s_max = g.skips[last];
         Division d = divide(s_max, k);
         if (d.quotient + 2 > k || k < 3) break;
         const std::uint32_t compact_at = compaction_count(k);
