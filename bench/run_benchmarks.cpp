@@ -7,7 +7,7 @@
 //   --pairs N    timed pairs per workload, after one warm-up pair (default 5)
 //   --quick      1 timed pair per workload
 //   --only TEXT  only the workloads whose name contains TEXT
-//   --million    also the ring of 1,000,000 (one run of ours, some 20 s)
+//   --million    also the ring of 1,000,000 (one run of ours, some 25 s)
 //
 // The large rings are timed for our program alone (the plain search would take hours), with the
 // turns of the survivor test a second that their answers need.

@@ -427,11 +427,14 @@ std::int32_t search_lanes(std::int32_t ring_size, std::int32_t first_step, std::
 // the groups go in increasing order.
 
 // The vectors of the lock-step lanes: 64 bytes where the target has AVX-512 BW (the shared
-// vector helpers size theirs for the tower kernels, which do not gain from them).
+// vector helpers size theirs for the tower kernels, which do not gain from them), and the
+// registers it has to keep several vectors' lanes in.
 #if defined(__AVX512BW__)
 constexpr int GROUP_VECTOR_BYTES = 64;
+constexpr int GROUP_REGISTERS = 32;
 #else
 constexpr int GROUP_VECTOR_BYTES = simd::VECTOR_BYTES;
+constexpr int GROUP_REGISTERS = simd::VECTOR_REGISTERS;
 #endif
 // The most candidates of a group, and turns between two looks at the scalar state.
 constexpr int GROUP_CAPACITY = 4096;
@@ -442,10 +445,9 @@ struct Group {
     using V = simd::Vector<Word, GROUP_VECTOR_BYTES / static_cast<int>(sizeof(Word))>;
     using S = simd::Vector<std::make_signed_t<Word>, simd::LANES_OF<V>>;
     static constexpr int PER_VECTOR = simd::LANES_OF<V>;
-    // Vectors whose turns interleave: 3 registers of state each and 1 or 2 temporaries fit 16
-    // registers, and 4 chains of dependent instructions hide each other's latency. More, where
-    // there are 32 registers, would pad the small groups of small rings to wider chunks.
-    static constexpr int CHUNK = 4;
+    // Vectors whose turns interleave: 3 registers of state each and 1 or 2 temporaries, and
+    // enough chains of dependent instructions to hide each other's latency.
+    static constexpr int CHUNK = GROUP_REGISTERS / 4;
     static constexpr int CHUNK_LANES = CHUNK * PER_VECTOR;
     static constexpr int CAPACITY = GROUP_CAPACITY;
     static_assert(CAPACITY % CHUNK_LANES == 0, "whole chunks");
