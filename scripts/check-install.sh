@@ -19,7 +19,8 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 doc=share/doc/tallest-towers
 for file in bin/tower_closure bin/tower_sorted bin/tower_explain bin/counting_out \
             bin/counting_out_parallel share/man/man1/tower_closure.1.gz \
-            share/man/man1/tower_sorted.1.gz share/man/man1/tower_explain.1.gz share/man/man1/counting_out.1.gz \
+            share/man/man1/tower_sorted.1.gz share/man/man1/tower_explain.1.gz \
+            share/man/man1/counting_out.1.gz share/man/man1/counting_out_parallel.1.gz \
             "$doc/README.md" "$doc/changelog.gz" \
             "$doc/examples/towers/tolvane.in" "$doc/examples/counting/brindaloo.in"; do
     expect "cmake --install gives no $file" test -e "$work/prefix/$file"
@@ -43,7 +44,7 @@ dpkg-deb -c "$deb" >"$work/contents"
 for file in usr/bin/tower_closure usr/bin/tower_sorted usr/bin/tower_explain usr/bin/counting_out \
             usr/bin/counting_out_parallel usr/share/man/man1/tower_closure.1.gz \
             usr/share/man/man1/tower_sorted.1.gz usr/share/man/man1/tower_explain.1.gz \
-            usr/share/man/man1/counting_out.1.gz \
+            usr/share/man/man1/counting_out.1.gz usr/share/man/man1/counting_out_parallel.1.gz \
             "usr/$doc/changelog.gz"; do
     expect "the Debian package holds no /$file" grep -q " \./$file\$" "$work/contents"
 done

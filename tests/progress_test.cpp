@@ -62,8 +62,8 @@ TEST(ProgressLine, FitsANarrowTerminalAndAPlainOne) {
     for (const Row& row : rows) {
         // 30 columns: each refresh writes at most 29, so the cursor never wraps.
         const ProgramRun run =
-            run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", "100000 0", row.term, 30);
-        EXPECT_EQ(run.out, "243743\n") << row.label;
+            run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", "300000 0", row.term, 30);
+        EXPECT_EQ(run.out, "273102\n") << row.label;
         ASSERT_FALSE(run.err.empty()) << row.label;
         std::size_t start = 0;
         while (start < run.err.size()) {
