@@ -3,10 +3,14 @@
 // may be shared, and a neighbour's load only ever adds time: the speed-up that counts is that of
 // the fastest runs of both programs; the median of the per-pair ratios is shown beside it.
 //
-// Usage: run_benchmarks [--pairs N] [--quick] [--only TEXT]
+// Usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million]
 //   --pairs N    timed pairs per workload, after one warm-up pair (default 5)
 //   --quick      1 timed pair per workload
 //   --only TEXT  only the workloads whose name contains TEXT
+//   --million    also the ring of 1,000,000 (one run of ours, some 25 s)
+//
+// The large rings are timed for our program alone (the plain search would take hours), with the
+// turns of the survivor test a second that their answers need.
 //
 // Every run is a child process started in the workload's folder, as a user would start it, with
 // standard output to a file there. Both programs of a pair must exit 0 and print the same bytes;
@@ -20,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +66,10 @@
 #ifndef PLAIN_COUNTING_OUT_PATH
 #define PLAIN_COUNTING_OUT_PATH nullptr
 #endif
+// Whether our programs hold AVX-512 kernels, which sets the goals of the workloads that have one.
+#ifndef WITH_AVX512_KERNELS
+#define WITH_AVX512_KERNELS 0
+#endif
 
 namespace {
 
@@ -74,11 +83,12 @@ struct Workload {
     const char* folder;     // rows with the same folder share its input, written once
     const char* file_name;  // the input file the programs read
     void (*write_input)(std::FILE* out);
-    const char* ours;           // path of our program, nullptr when not built
-    const char* plain;          // path of its plain reference
-    double goal;                // the least plain / ours time ratio wanted, with AVX2 kernels
-    double goal_without_avx2;   // the same for a build without them
-    bool shows_towers = false;  // ours prints lines of towers under the report lines of plain
+    const char* ours;             // path of our program, nullptr when not built
+    const char* plain;            // path of its plain reference
+    double goal;                  // the least plain / ours time ratio wanted, with AVX2 kernels
+    double goal_without_avx2;     // the same for a build without them
+    bool shows_towers = false;    // ours prints lines of towers under the report lines of plain
+    double goal_with_avx512 = 0;  // the goal with AVX-512 kernels, where it is another
 };
 
 const Workload WORKLOADS[] = {
@@ -95,9 +105,9 @@ const Workload WORKLOADS[] = {
     {"W3 explain against sorted", "tiny_cases", "tolvane.in", write_tiny_cases, TOWER_EXPLAIN_PATH,
      TOWER_SORTED_PATH, 1 / 2.5, 1 / 2.5, true},
     {"W4 one large ring", "large_ring", "brindaloo.in", write_large_ring, COUNTING_OUT_PATH,
-     PLAIN_COUNTING_OUT_PATH, 35, 8},
+     PLAIN_COUNTING_OUT_PATH, 35, 8, false, 80},
     {"W5 every ring to 1000", "rings_to_1000", "brindaloo.in", write_rings_to_1000,
-     COUNTING_OUT_PATH, PLAIN_COUNTING_OUT_PATH, 27, 0},
+     COUNTING_OUT_PATH, PLAIN_COUNTING_OUT_PATH, 27, 0, false, 45},
 };
 
 struct Run {
@@ -303,6 +313,7 @@ std::string megabytes(long kb) {
 
 // The goal of a workload for this build of our programs.
 double goal_of(const Workload& w) {
+    if (WITH_AVX512_KERNELS && w.goal_with_avx512 > 0) return w.goal_with_avx512;
     return WITH_AVX2_KERNELS ? w.goal : w.goal_without_avx2;
 }
 
@@ -310,6 +321,75 @@ double goal_of(const Workload& w) {
 // of our programs have their goals (0.667x, 0.4x) and one digit would hide a miss.
 int digits(double ratio) {
     return ratio < 1 ? 3 : 1;
+}
+
+// A large ring, timed for our program alone, and the removals of the survivor test that the
+// plain search makes on it: every candidate step below the answer up to the removal before its
+// element 2 would go, and all the removals of the answer.
+struct LargeRing {
+    const char* name;
+    const char* folder;
+    std::int32_t ring;
+    const char* answer;  // the line counting_out prints
+    double turns;
+    bool once;  // run once, only with --million
+};
+
+const LargeRing LARGE_RINGS[] = {
+    {"W6 ring of 100,000", "ring_1e5", 100000, "243743\n", 12169643180.0, false},
+    {"W7 ring of 1,000,000", "ring_1e6", 1000000, "1665346\n", 832929090324.0, true},
+};
+
+// Times our program on each large ring in turn (pairs runs, or one for a ring run once), checks
+// its answer, and prints their table. Returns false when a run failed or gave another answer.
+bool measure_large_rings(const std::string& work, int pairs, bool million, const char* only) {
+    if (!is_program(COUNTING_OUT_PATH)) return true;
+    bool passed = true;
+    bool any = false;
+    for (const LargeRing& ring : LARGE_RINGS) {
+        if ((ring.once && !million) || std::strstr(ring.name, only) == nullptr) continue;
+        const std::string folder = work + "/" + ring.folder;
+        const std::string input = folder + "/brindaloo.in";
+        std::FILE* out =
+            mkdir(folder.c_str(), 0700) == 0 ? std::fopen(input.c_str(), "w") : nullptr;
+        if (out == nullptr) return false;
+        std::fprintf(out, "%d\n0\n", ring.ring);
+        if (std::fclose(out) != 0) return false;
+        std::vector<double> times;
+        const int runs = ring.once ? 1 : pairs;
+        for (int run = 0; run < runs; ++run) {
+            std::fprintf(stderr, "%s: run %d of %d\n", ring.name, run + 1, runs);
+            const Run r = run_program(COUNTING_OUT_PATH, folder, "ours");
+            std::FILE* answer = std::fopen((folder + "/ours.out").c_str(), "r");
+            char line[32] = "";
+            if (answer != nullptr) {
+                if (std::fgets(line, sizeof line, answer) == nullptr) line[0] = '\0';
+                std::fclose(answer);
+            }
+            if (r.status != 0 || std::strcmp(line, ring.answer) != 0) {
+                std::fprintf(stderr, "%s: counting_out ended with status %d and printed %s\n",
+                             ring.name, r.status, line);
+                passed = false;
+                break;
+            }
+            times.push_back(r.seconds);
+        }
+        if (times.empty()) continue;
+        if (!any) {
+            std::printf(
+                "\nLarge rings, ours alone (fastest of %d runs; the ring of 1,000,000 once):\n\n"
+                "| workload | least step | turns of the survivor test | ours fastest | ours median "
+                "| turns a second |\n|---|--:|--:|--:|--:|--:|\n",
+                pairs);
+            any = true;
+        }
+        const double fastest = *std::min_element(times.begin(), times.end());
+        std::string step = ring.answer;
+        step.pop_back();
+        std::printf("| %s | %s | %.3g | %.3f s | %.3f s | %.3g |\n", ring.name, step.c_str(),
+                    ring.turns, fastest, median(times), ring.turns / fastest);
+    }
+    return passed;
 }
 
 void print_table(const Result* results, int pairs) {
@@ -369,7 +449,7 @@ void print_table(const Result* results, int pairs) {
                                              : "FAILED, see the messages above");
 }
 
-bool parse_arguments(int argc, char** argv, int& pairs, const char*& only) {
+bool parse_arguments(int argc, char** argv, int& pairs, const char*& only, bool& million) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
@@ -379,6 +459,8 @@ bool parse_arguments(int argc, char** argv, int& pairs, const char*& only) {
             if (pairs < 1) return false;
         } else if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
+        } else if (arg == "--million") {
+            million = true;
         } else {
             return false;
         }
@@ -391,8 +473,10 @@ bool parse_arguments(int argc, char** argv, int& pairs, const char*& only) {
 int main(int argc, char** argv) {
     int pairs = DEFAULT_PAIRS;
     const char* only = "";
-    if (!parse_arguments(argc, argv, pairs, only)) {
-        std::fprintf(stderr, "usage: run_benchmarks [--pairs N] [--quick] [--only TEXT]\n");
+    bool million = false;
+    if (!parse_arguments(argc, argv, pairs, only, million)) {
+        std::fprintf(stderr,
+                     "usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million]\n");
         return 2;
     }
     char pattern[] = "/tmp/run-benchmarks-XXXXXX";
@@ -410,6 +494,7 @@ int main(int argc, char** argv) {
         passed = passed && results[i].passed;
     }
     print_table(results, pairs);
+    passed = measure_large_rings(work, pairs, million, only) && passed;
     if (passed) {
         std::error_code ignored;
         std::filesystem::remove_all(work, ignored);

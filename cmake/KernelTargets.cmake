@@ -7,29 +7,56 @@
 # family of kernels takes the first of these targets that the processor runs (see
 # common/kernel_targets.h). The last target, baseline, is what the compiler builds for by default
 # and runs on every processor of the build's kind (SSE2 on x86-64, NEON on aarch64).
+#
+# A target is its name, its compiler flags and the processor features it needs, as the
+# compiler's __builtin_cpu_supports names them; the run-time check is generated from them, so a
+# new target is added here and nowhere else.
+
+option(WITH_AVX512
+       "On x86-64, also build the fast kernels for AVX-512 (F, BW, VL), taken where the processor has it"
+       ON)
 
 set(KERNEL_TARGETS "")
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  if(WITH_AVX512)
+    list(APPEND KERNEL_TARGETS avx512)
+    set(KERNEL_TARGET_FLAGS_avx512 -mavx512f -mavx512bw -mavx512vl)
+    set(KERNEL_TARGET_FEATURES_avx512 avx512f avx512bw avx512vl)
+  endif()
   if(WITH_AVX2)
     list(APPEND KERNEL_TARGETS avx2)
     set(KERNEL_TARGET_FLAGS_avx2 -mavx2)
-    set(KERNEL_TARGET_FEATURE_avx2 avx2)
+    set(KERNEL_TARGET_FEATURES_avx2 avx2)
   endif()
   if(WITH_SSE4_1)
     list(APPEND KERNEL_TARGETS sse4_1)
     set(KERNEL_TARGET_FLAGS_sse4_1 -msse4.1)
-    set(KERNEL_TARGET_FEATURE_sse4_1 sse4.1)
+    set(KERNEL_TARGET_FEATURES_sse4_1 sse4.1)
   endif()
 endif()
 list(APPEND KERNEL_TARGETS baseline)
 set(KERNEL_TARGET_FLAGS_baseline "")
-set(KERNEL_TARGET_FEATURE_baseline "")
+set(KERNEL_TARGET_FEATURES_baseline "")
 message(STATUS "Kernel targets: ${KERNEL_TARGETS}")
 
-# The list for the sources: X(name, "processor feature") per target, best first.
+# The lists for the sources, best first: X(name, "features") per target, the features separated by
+# blanks ("" for the baseline), and CHECK("features", test) per target that needs any, the test
+# asking the processor for each of them.
 set(KERNEL_TARGET_LIST "")
+set(KERNEL_TARGET_CHECKS "")
 foreach(target IN LISTS KERNEL_TARGETS)
-  string(APPEND KERNEL_TARGET_LIST " X(${target}, \"${KERNEL_TARGET_FEATURE_${target}}\")")
+  list(JOIN KERNEL_TARGET_FEATURES_${target} " " features)
+  string(APPEND KERNEL_TARGET_LIST " X(${target}, \"${features}\")")
+  if(features)
+    set(test "")
+    foreach(feature IN LISTS KERNEL_TARGET_FEATURES_${target})
+      if(test)
+        string(APPEND test " && ")
+      endif()
+      string(APPEND test "__builtin_cpu_supports(\"${feature}\")")
+    endforeach()
+    string(APPEND KERNEL_TARGET_CHECKS " CHECK(\"${features}\", ${test})")
+  endif()
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kernel_target_list.h.in
                ${PROJECT_BINARY_DIR}/generated/kernel_target_list.h @ONLY)

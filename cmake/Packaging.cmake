@@ -35,6 +35,8 @@ if(DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
+# counting_out_parallel runs the parts of a file with GNU parallel.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS parallel)
 
 # The changelog, in Debian's format and compressed as Debian wants it. The package is made by the
 # project itself, a native package in Debian's terms (its version has no Debian revision), so the

@@ -7,8 +7,10 @@ bool cpu_supports(const char* feature) {
 #if defined(__x86_64__) || defined(__i386__)
     // Static initialisers may ask before the processor data is otherwise set up.
     __builtin_cpu_init();
-    if (std::strcmp(feature, "avx2") == 0) return __builtin_cpu_supports("avx2");
-    if (std::strcmp(feature, "sse4.1") == 0) return __builtin_cpu_supports("sse4.1");
 #endif
+#define KERNEL_TARGET_CHECK(features, test) \
+    if (std::strcmp(feature, features) == 0) return test;
+    FOR_EACH_KERNEL_TARGET_CHECK(KERNEL_TARGET_CHECK)
+#undef KERNEL_TARGET_CHECK
     return false;
 }

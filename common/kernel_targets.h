@@ -15,9 +15,10 @@
 inline constexpr std::size_t KERNEL_TARGET_COUNT = 0 FOR_EACH_KERNEL_TARGET(KERNEL_TARGET_ONE);
 #undef KERNEL_TARGET_ONE
 
-// Whether this processor runs code built for feature, a processor feature named as the build's
-// target list names it ("avx2", "sse4.1"), or "" for the baseline, which every processor of the
-// build's kind runs. Safe to call at any time, also while static objects are being built.
+// Whether this processor runs code built for feature, the processor features of a target as the
+// build's target list names them ("avx2", "avx512f avx512bw avx512vl"), or "" for the baseline,
+// which every processor of the build's kind runs. Safe to call at any time, also while static
+// objects are being built.
 bool cpu_supports(const char* feature);
 
 // The first path of a family's table (best first) that this processor runs. Path has a member

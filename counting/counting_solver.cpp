@@ -1,11 +1,11 @@
 #include "counting_solver.h"
 
-#include "least_step_kernels.h"
+#include "counting_kernels.h"
 
 namespace {
 
 // Chosen once: every ring takes the same path.
-const LeastStepPath& PATH = first_runnable(LEAST_STEP_PATHS);
+const CountingPath& PATH = first_runnable(COUNTING_PATHS);
 
 // The largest step that is tried.
 constexpr std::int32_t MAX_STEP = 2147483647;

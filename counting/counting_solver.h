@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "survivor.h"
+#include "counting_limits.h"
 
 // The survivor test: true when element 2 is the last one left of a ring of ring_size elements
 // after element 1 is removed first and then every step-th element, counting on from the element

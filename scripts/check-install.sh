@@ -18,8 +18,9 @@ expect() {  # expect WHAT COMMAND...: fails the check, saying WHAT, unless COMMA
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 doc=share/doc/tallest-towers
 for file in bin/tower_closure bin/tower_sorted bin/tower_explain bin/counting_out \
-            share/man/man1/tower_closure.1.gz share/man/man1/tower_sorted.1.gz \
-            share/man/man1/tower_explain.1.gz share/man/man1/counting_out.1.gz \
+            bin/counting_out_parallel share/man/man1/tower_closure.1.gz \
+            share/man/man1/tower_sorted.1.gz share/man/man1/tower_explain.1.gz \
+            share/man/man1/counting_out.1.gz share/man/man1/counting_out_parallel.1.gz \
             "$doc/README.md" "$doc/changelog.gz" \
             "$doc/examples/towers/tolvane.in" "$doc/examples/counting/brindaloo.in"; do
     expect "cmake --install gives no $file" test -e "$work/prefix/$file"
@@ -28,13 +29,22 @@ for program in tower_closure tower_sorted tower_explain counting_out; do
     expect "the installed $program does not say its version $version" \
         test "$("$work/prefix/bin/$program" --version)" = "$program $version"
 done
+# The installed counting_out_parallel runs the counting_out beside it.
+if command -v parallel >/dev/null; then
+    mkdir "$work/rings"
+    cp "$work/prefix/$doc/examples/counting/brindaloo.in" "$work/rings/"
+    expect "the installed counting_out_parallel does not print what counting_out prints" \
+        test "$(cd "$work/rings" && "$work/prefix/bin/counting_out_parallel")" = \
+        "$(cd "$work/rings" && "$work/prefix/bin/counting_out")"
+fi
 
 (cd "$build" && cpack -G "DEB;TGZ" -B "$work/packages" >/dev/null)
 deb="$(ls "$work"/packages/*.deb)"
 dpkg-deb -c "$deb" >"$work/contents"
 for file in usr/bin/tower_closure usr/bin/tower_sorted usr/bin/tower_explain usr/bin/counting_out \
-            usr/share/man/man1/tower_closure.1.gz usr/share/man/man1/tower_sorted.1.gz \
-            usr/share/man/man1/tower_explain.1.gz usr/share/man/man1/counting_out.1.gz \
+            usr/bin/counting_out_parallel usr/share/man/man1/tower_closure.1.gz \
+            usr/share/man/man1/tower_sorted.1.gz usr/share/man/man1/tower_explain.1.gz \
+            usr/share/man/man1/counting_out.1.gz usr/share/man/man1/counting_out_parallel.1.gz \
             "usr/$doc/changelog.gz"; do
     expect "the Debian package holds no /$file" grep -q " \./$file\$" "$work/contents"
 done

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Checks x86-64 binaries for code built for an instruction set outside the functions built for
-# it: AVX instructions (VEX-encoded, "v..." in objdump's listing) only in functions of the avx2
-# kernel target (namespace avx2::), SSSE3/SSE4 instructions only there or in sse4_1::. Code of
-# one target linked into another (a helper or template compiled with -mavx2 taken by the linker
-# for baseline code) would run on processors that lack the instructions.
+# it: AVX-512 instructions (512-bit or mask registers, registers 16 to 31, embedded broadcasts,
+# instructions only AVX-512 has) only in functions of the avx512 kernel target (namespace
+# avx512::), other AVX instructions ("v..." in objdump's listing) only there or in avx2::,
+# SSSE3/SSE4 instructions only there or in sse4_1::. Code of one target linked into another (a
+# helper or template compiled with -mavx2 taken by the linker for baseline code) would run on
+# processors that lack the instructions. A build without the avx512 target holds no AVX-512
+# instruction at all.
 #   check-kernel-targets.sh BINARY...      exit 0 when every binary passes
 set -euo pipefail
 status=0
@@ -23,15 +26,20 @@ for binary in "$@"; do
             for (i = 1; i <= n; ++i) sse4[list[i]] = 1
             bad = 0
         }
-        # A function: its demangled name, which may start with a return type ("void avx2::f<3>(...)").
+        # A function: its demangled name, which may start with a return type ("void avx2::f<3>(...)",
+        # "int __vector(8) avx2::simd::max<int __vector(8)>(...)"). Its scope is the last word
+        # before the parameters once template arguments are gone.
         /^[0-9a-f]+ <.*>:$/ {
             name = $0
             sub(/^[0-9a-f]+ </, "", name)
             sub(/>:$/, "", name)
             scope = name
+            gsub(/\(anonymous namespace\)/, "{anonymous}", scope)
             sub(/^decltype\(auto\) /, "", scope)
             gsub(/__vector\([0-9]+\)/, "", scope)
+            while (gsub(/<[^<>]*>/, "", scope) > 0) {}
             sub(/\(.*/, "", scope)
+            sub(/ +$/, "", scope)
             sub(/.* /, "", scope)
             next
         }
@@ -39,14 +47,27 @@ for binary in "$@"; do
             split($0, fields, "\t")
             op = fields[2]
             sub(/ .*/, "", op)
-            if (op ~ /^v/ && op != "verr" && op != "verw") {
-                if (scope !~ /^avx2::/ && !(name in reported)) {
+            operands = fields[2]
+            sub(/^[^ ]* */, "", operands)
+            avx512 = operands ~ /%(zmm|k[0-7]([^0-9]|$)|[xy]mm(1[6-9]|2[0-9]|3[01]))|\{1to/ ||
+                     op ~ /^k(mov|and|or|xor|xnor|not|ortest|test|shift|unpck|add)[bwdq]/ ||
+                     op ~ /^vp(ternlog|compress|expand|permt2|permi2|movm2|mov[bwdq]2m|rol|ror|conflict|lzcnt|multishift)/ ||
+                     op ~ /^v(align[dq]|blendm|pblendm|pcmpu?[bwdq]$|pcmpu?[bwdq] |pmovu?s?(qb|qw|qd|db|dw|wb)|p(abs|maxs|maxu|mins|minu|mull|sra)q)/ ||
+                     op ~ /^v(extract|insert|shuf|broadcast)[if](32x[248]|64x[24])/
+            if (avx512) {
+                if (scope !~ /^avx512::/ && !(name in reported)) {
+                    reported[name] = 1
+                    printf "%s: %s holds AVX-512 instructions (%s)\n", binary, name, op
+                    bad = 1
+                }
+            } else if (op ~ /^v/ && op != "verr" && op != "verw") {
+                if (scope !~ /^(avx512|avx2)::/ && !(name in reported)) {
                     reported[name] = 1
                     printf "%s: %s holds AVX instructions (%s)\n", binary, name, op
                     bad = 1
                 }
             } else if (op in sse4) {
-                if (scope !~ /^(avx2|sse4_1)::/ && !(name in reported)) {
+                if (scope !~ /^(avx512|avx2|sse4_1)::/ && !(name in reported)) {
                     reported[name] = 1
                     printf "%s: %s holds SSE4 instructions (%s)\n", binary, name, op
                     bad = 1

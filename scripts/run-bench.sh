@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the programs, their plain references and the benchmarks (optimised) and runs the
 # benchmark of the programs. Arguments go to it (--pairs N, --quick, --only TEXT), except:
-#   --baseline   build the programs without the AVX2 kernels (build/bench-baseline): the paths a
-#                processor without AVX2 takes (here SSE4.1)
-#   --sse2       build them without the AVX2 and SSE4.1 kernels (build/bench-sse2): the x86-64
-#                baseline alone
+#   --avx2       build the programs without the AVX-512 kernels (build/bench-avx2): the paths a
+#                processor with AVX2 but without AVX-512 takes
+#   --baseline   build them without the AVX-512 and AVX2 kernels (build/bench-baseline): the paths
+#                a processor without AVX2 takes (here SSE4.1)
+#   --sse2       build them without the AVX-512, AVX2 and SSE4.1 kernels (build/bench-sse2): the
+#                x86-64 baseline alone
+#   --million    also time the ring of 1,000,000 (once)
 #   --reader     run the benchmark of the number reader instead
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,8 +17,12 @@ args=()
 program=run_benchmarks
 for arg in "$@"; do
     case "$arg" in
-        --baseline) build="$root/build/bench-baseline"; options=(-DWITH_AVX2=OFF) ;;
-        --sse2) build="$root/build/bench-sse2"; options=(-DWITH_AVX2=OFF -DWITH_SSE4_1=OFF) ;;
+        --avx2) build="$root/build/bench-avx2"; options=(-DWITH_AVX512=OFF) ;;
+        --baseline) build="$root/build/bench-baseline"; options=(-DWITH_AVX512=OFF -DWITH_AVX2=OFF) ;;
+        --sse2)
+            build="$root/build/bench-sse2"
+            options=(-DWITH_AVX512=OFF -DWITH_AVX2=OFF -DWITH_SSE4_1=OFF)
+            ;;
         --reader) program=reader_bench ;;
         *) args+=("$arg") ;;
     esac

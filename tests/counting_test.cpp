@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "counting_kernels.h"
 #include "counting_solver.h"
-#include "least_step_kernels.h"
+#include "least_step_answers.h"
 #include "runnable_paths.h"
 
 namespace {
@@ -58,7 +59,7 @@ struct LaneSearch {
 // Both lane searches of every path of the table that this processor runs.
 std::vector<LaneSearch> runnable_searches() {
     std::vector<LaneSearch> searches;
-    for (const LeastStepPath& path : runnable_paths(LEAST_STEP_PATHS, "lane search")) {
+    for (const CountingPath& path : runnable_paths(COUNTING_PATHS, "lane search")) {
         searches.push_back({std::string(path.name) + " narrow", path.narrow, NARROW_LANE_MAX_RING});
         searches.push_back({std::string(path.name) + " wide", path.wide, WIDE_LANE_MAX_RING});
     }
@@ -199,6 +200,63 @@ TEST(LaneSearches, AgreeAtTheNarrowLimit) {
     EXPECT_NE(expected, NO_STEP);
     for (const LaneSearch& search : runnable_searches()) {
         EXPECT_EQ(search.least(NARROW_LANE_MAX_RING), expected) << search.name;
+    }
+}
+
+// Whether least_step and every search that takes the ring give step for it.
+::testing::AssertionResult give_everywhere(const std::vector<LaneSearch>& searches,
+                                           std::int32_t ring_size, std::int32_t step) {
+    const std::int32_t found = least_step(ring_size);
+    if (found != step) {
+        return ::testing::AssertionFailure()
+               << "least_step gives " << found << " for the ring " << ring_size << ", not " << step;
+    }
+    for (const LaneSearch& search : searches) {
+        if (!takes(search, ring_size)) continue;
+        const std::int32_t lanes = search.least(ring_size);
+        if (lanes != step) {
+            return ::testing::AssertionFailure()
+                   << search.name << " gives " << lanes << " for the ring " << ring_size << ", not "
+                   << step;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every ring from 2 to 3000 on every lane search that takes it, against the plain search's
+// answers checked in once: rings on both sides of where the searches go over to candidates in
+// lock step, and groups of every size up to more than a thousand candidates.
+TEST(LaneSearches, GiveThePlainAnswersUpTo3000) {
+    const std::vector<LaneSearch> searches = runnable_searches();
+    for (std::int32_t ring_size = 2; ring_size <= LEAST_STEPS_LAST_RING; ++ring_size) {
+        ASSERT_TRUE(give_everywhere(searches, ring_size, LEAST_STEPS[ring_size - 2]));
+    }
+}
+
+// Rings about the limits of the lanes' words, with the plain search's answers (found once: it
+// takes seconds a ring there): the largest ring of the 16-bit lanes and the rings past it, whose
+// counts reach 2^15, and counts about 2^16, which the 16-bit words cannot hold. (The ring of
+// 65536, whose least step is 316842, would take too long.)
+TEST(LaneSearches, GiveThePlainAnswersAboutTheWordLimits) {
+    const Known rows[] = {
+        {"32759", 32759, 30988},
+        {"32760: the largest ring of the 16-bit lanes", 32760, 74260},
+        {"32761", 32761, 48533},
+        {"32762", 32762, 3081},
+        {"32763", 32763, 31688},
+        {"32764", 32764, 1803},
+        {"32765", 32765, 19990},
+        {"32766", 32766, 47274},
+        {"32767", 32767, 30195},
+        {"32768: a count of 2^15 - 1", 32768, 37344},
+        {"32769: a count of 2^15", 32769, 2},
+        {"32770", 32770, 16716},
+        {"65535", 65535, 17270},
+        {"65537: a count of 2^16", 65537, 2},
+    };
+    const std::vector<LaneSearch> searches = runnable_searches();
+    for (const Known& row : rows) {
+        EXPECT_TRUE(give_everywhere(searches, row.ring_size, row.step)) << row.label;
     }
 }
 

@@ -1,0 +1,23 @@
+// The counting-out solver's constants, shared by the solver and its lane searches.
+#pragma once
+
+#include <cstdint>
+
+// What a search returns when no step from 2 to 2147483647 leaves element 2 last.
+inline constexpr std::int32_t NO_STEP = 0;
+
+// Turns a lane runs between two looks at its state (least_step_lanes.cpp says why).
+inline constexpr std::int32_t LANE_BLOCK_STEPS = 8;
+// The smallest ring that the lane searches take: its full count, 2 LANE_BLOCK_STEPS, leaves a
+// fresh lane room for one safe block.
+inline constexpr std::int32_t LANE_MIN_RING = 2 * LANE_BLOCK_STEPS + 1;
+
+// The largest ring that lanes of signed words up to word_max take. A lane's unsafe test adds
+// 2 LANE_BLOCK_STEPS - 1 to its quotient plus one, which is at most k - LANE_BLOCK_STEPS + 1 after
+// a safe block: the sum, up to ring - 1 + LANE_BLOCK_STEPS, must fit the word.
+constexpr std::int32_t lane_max_ring(std::int32_t word_max) {
+    return word_max - LANE_BLOCK_STEPS + 1;
+}
+// The largest ring of the 16-bit lanes (32760) and of the 32-bit lanes (2147483640).
+inline constexpr std::int32_t NARROW_LANE_MAX_RING = lane_max_ring(32767);
+inline constexpr std::int32_t WIDE_LANE_MAX_RING = lane_max_ring(2147483647);
