@@ -67,7 +67,31 @@ void close_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32
     m[s][t] = no_edge;
     m[t][s] = no_edge;
     m[t][t] = no_edge;
-    for (std::int32_t mid = 0; mid < N; ++mid) {
+    // Two steps per pass over the rows, mid and mid + 1: row mid is what step mid leaves it, and
+    // row mid + 1 what steps mid and mid + 1 leave it (step mid + 1 does not change it either),
+    // so each row takes both steps in turn while it is loaded once.
+    std::int32_t mid = 0;
+    for (; mid + 1 < N; mid += 2) {
+        Lanes first[N];
+        Lanes second[N];
+        const Lanes second_to_first = m[mid + 1][mid];
+        for (std::int32_t q = 0; q < N; ++q) {
+            first[q] = m[mid][q];
+            second[q] = simd::max(m[mid + 1][q], simd::wrapping_add(second_to_first, first[q]));
+        }
+        for (std::int32_t r = 0; r < N; ++r) {
+            const Lanes to_first = m[r][mid];
+            Lanes row[N];
+            for (std::int32_t q = 0; q < N; ++q) {
+                row[q] = simd::max(m[r][q], simd::wrapping_add(to_first, first[q]));
+            }
+            const Lanes to_second = row[mid + 1];
+            for (std::int32_t q = 0; q < N; ++q) {
+                m[r][q] = simd::max(row[q], simd::wrapping_add(to_second, second[q]));
+            }
+        }
+    }
+    if (mid < N) {
         Lanes from_mid[N];
         for (std::int32_t q = 0; q < N; ++q) from_mid[q] = m[mid][q];
         for (std::int32_t r = 0; r < N; ++r) {
