@@ -1,0 +1,100 @@
+// Many small cases of one Block count solved side by side, one case per vector lane: a case of a
+// few Blocks has too few Placements to fill a vector, and a group of cases fills every lane. Each
+// lane sorts its case's dimensions by a sorting network of compare-exchanges, which every lane
+// takes in lock step, lists the Placements in that order and fills the stacking table as the
+// general path does. One source in generic vectors, built once per kernel target.
+#include "simd.h"
+#include "sorted_kernels.h"
+
+namespace KERNEL_TARGET {
+namespace {
+
+using Lanes = simd::Vector<std::int32_t>;
+constexpr int LANES = simd::LANES_OF<Lanes>;
+
+// A dimension of a Block and the Block's other two dimensions in the Block's order: it is the a
+// of the Placements (a, first, second) and (a, second, first).
+struct Dimension {
+    Lanes a;
+    Lanes first;
+    Lanes second;
+};
+
+template <std::int32_t BLOCKS>
+void solve_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32_t* heights) {
+    constexpr std::int32_t D = 3 * BLOCKS;
+    alignas(64) std::int32_t dims[D][LANES];
+    for (int l = 0; l < LANES; ++l) {
+        const Block* b = blocks[l < lanes ? l : lanes - 1];
+        for (std::int32_t i = 0; i < BLOCKS; ++i) {
+            dims[3 * i][l] = b[i].x;
+            dims[3 * i + 1][l] = b[i].y;
+            dims[3 * i + 2][l] = b[i].z;
+        }
+    }
+    Dimension d[D];
+    for (std::int32_t i = 0; i < BLOCKS; ++i) {
+        const Lanes x = simd::load<Lanes>(dims[3 * i]);
+        const Lanes y = simd::load<Lanes>(dims[3 * i + 1]);
+        const Lanes z = simd::load<Lanes>(dims[3 * i + 2]);
+        d[3 * i] = {x, y, z};
+        d[3 * i + 1] = {y, x, z};
+        d[3 * i + 2] = {z, x, y};
+    }
+    // Odd-even transposition: D rounds sort D values, largest a first. The order among equal a
+    // does not matter: no Placement rests on one with the same a.
+    for (std::int32_t round = 0; round < D; ++round) {
+        for (std::int32_t i = round % 2; i + 1 < D; i += 2) {
+            const Lanes swap = d[i].a < d[i + 1].a;
+            const Dimension upper = d[i];
+            const Dimension lower = d[i + 1];
+            d[i] = {swap ? lower.a : upper.a, swap ? lower.first : upper.first,
+                    swap ? lower.second : upper.second};
+            d[i + 1] = {swap ? upper.a : lower.a, swap ? upper.first : lower.first,
+                        swap ? upper.second : lower.second};
+        }
+    }
+    constexpr std::int32_t K = 2 * D;
+    Lanes a[K];
+    Lanes b[K];
+    Lanes h[K];
+    for (std::int32_t r = 0; r < D; ++r) {
+        a[2 * r] = d[r].a;
+        b[2 * r] = d[r].first;
+        h[2 * r] = d[r].second;
+        a[2 * r + 1] = d[r].a;
+        b[2 * r + 1] = d[r].second;
+        h[2 * r + 1] = d[r].first;
+    }
+    Lanes table[K];
+    Lanes tallest = h[0];
+    table[0] = h[0];
+    for (std::int32_t i = 1; i < K; ++i) {
+        // The largest entry below which i may rest, or 0: entries are masked to 0 where i does
+        // not fit, and best never falls below 0.
+        Lanes best = Lanes{};
+        for (std::int32_t j = 0; j < i; ++j) {
+            best = simd::max(best, ((a[j] > a[i]) & (b[j] > b[i])) & table[j]);
+        }
+        table[i] = simd::wrapping_add(best, h[i]);
+        tallest = simd::max(tallest, table[i]);
+    }
+    alignas(64) std::int32_t lane_values[LANES];
+    simd::store(lane_values, tallest);
+    for (std::int32_t l = 0; l < lanes; ++l) heights[l] = lane_values[l];
+}
+
+}  // namespace
+
+void solve_lanes(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+                 std::int32_t* heights) {
+    simd::with_constant<1, SORTED_LANES_MAX_BLOCKS>(count, [&](auto constant) {
+        constexpr std::int32_t BLOCKS = decltype(constant)::value;
+        for (std::int32_t first = 0; first < cases; first += LANES) {
+            const std::int32_t lanes = cases - first < LANES ? cases - first : LANES;
+            solve_lane_group<BLOCKS>(blocks + first, lanes, heights + first);
+        }
+    });
+}
+
+}  // namespace KERNEL_TARGET
