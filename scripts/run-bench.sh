@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs, their plain references and the benchmarks (optimised) and runs the
-# benchmark of the programs. Arguments go to it (--pairs N, --quick, --only TEXT), except:
+# benchmark of the programs. Arguments go to it (--pairs N, --quick, --only TEXT, --null: timed
+# runs' standard output to /dev/null), except:
 #   --baseline   build the programs without the AVX2 kernels (build/bench-baseline): the paths a
 #                processor without AVX2 takes (here SSE4.1)
 #   --sse2       build them without the AVX2 and SSE4.1 kernels (build/bench-sse2): the x86-64
