@@ -2,11 +2,11 @@
 // a few nodes has too little inside it to fill a vector, and a group of cases fills every lane.
 // Each entry of the corner is one vector whose lane l belongs to case l, so what the cases share
 // (the node count, the loop bounds) is the same in every lane and no lane waits for another. Each
-// lane takes the relaxations of the plain mid/row/column order. m[r][mid] is read once per row
-// and row mid once per mid: on the corners this kernel is given (closure_kernels.h) every
-// diagonal entry stays at or below 0, so the step through mid changes neither its row nor its
-// column, and the values read are those the plain loop reads. One source in generic vectors,
-// built once per kernel target.
+// lane takes the relaxations of the plain mid/row/column order, several mids per pass over the
+// rows (relax_pass). m[r][mid] is read once per row and row mid once per mid: on the corners this
+// kernel is given (closure_kernels.h) every diagonal entry stays at or below 0, so the step through
+// mid changes neither its row nor its column, and the values read are those the plain loop reads.
+// One source in generic vectors, built once per kernel target.
 #include <cstring>
 
 #include "closure_kernels.h"
@@ -17,6 +17,56 @@ namespace {
 
 using Lanes = simd::Vector<std::int32_t>;
 constexpr int LANES = simd::LANES_OF<Lanes>;
+
+// The steps through mid, mid + 1, ..., mid + K - 1 of the plain order, in one pass over the rows.
+// Row mid + j is what steps mid to mid + j - 1 leave it before the pass reaches it (its own step,
+// and the later ones of the pass through it, do not change it or its column mid + j), and the
+// entry m[r][mid + j] that step mid + j reads is what the steps before it in the pass leave it: so
+// each row takes all K steps in turn, in the plain order, while it is loaded once.
+template <std::int32_t K, std::int32_t N>
+void relax_pass(Lanes (&m)[N][N], std::int32_t mid) {
+    // Row r's entries m[r][mid + i] as step mid + i reads them.
+    const auto through = [&](const Lanes* row, const Lanes(&from)[K][N], std::int32_t steps,
+                             Lanes(&to)[K]) {
+        for (std::int32_t i = 0; i < steps; ++i) {
+            Lanes entry = row[mid + i];
+            for (std::int32_t l = 0; l < i; ++l) {
+                entry = simd::max(entry, simd::wrapping_add(to[l], from[l][mid + i]));
+            }
+            to[i] = entry;
+        }
+    };
+    Lanes from[K][N];
+    for (std::int32_t j = 0; j < K; ++j) {
+        Lanes to[K];
+        through(m[mid + j], from, j, to);
+        for (std::int32_t q = 0; q < N; ++q) {
+            Lanes entry = m[mid + j][q];
+            for (std::int32_t i = 0; i < j; ++i) {
+                entry = simd::max(entry, simd::wrapping_add(to[i], from[i][q]));
+            }
+            from[j][q] = entry;
+        }
+    }
+    for (std::int32_t r = 0; r < N; ++r) {
+        Lanes to[K];
+        through(m[r], from, K, to);
+        for (std::int32_t q = 0; q < N; ++q) {
+            Lanes entry = m[r][q];
+            for (std::int32_t i = 0; i < K; ++i) {
+                entry = simd::max(entry, simd::wrapping_add(to[i], from[i][q]));
+            }
+            m[r][q] = entry;
+        }
+    }
+}
+
+// The steps of the plain order that one pass over the rows takes, for a corner of side N: more
+// steps per pass load and store each entry fewer times, but cost more to prepare (the rows of the
+// pass's mids); small corners gain less from the first than they pay for the second.
+constexpr std::int32_t mids_per_pass(std::int32_t n) {
+    return n <= 14 ? 2 : 4;
+}
 
 template <std::int32_t BLOCKS>
 void close_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32_t* heights,
@@ -67,39 +117,13 @@ void close_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32
     m[s][t] = no_edge;
     m[t][s] = no_edge;
     m[t][t] = no_edge;
-    // Two steps per pass over the rows, mid and mid + 1: row mid is what step mid leaves it, and
-    // row mid + 1 what steps mid and mid + 1 leave it (step mid + 1 does not change it either),
-    // so each row takes both steps in turn while it is loaded once.
+    constexpr std::int32_t K = mids_per_pass(N);
     std::int32_t mid = 0;
-    for (; mid + 1 < N; mid += 2) {
-        Lanes first[N];
-        Lanes second[N];
-        const Lanes second_to_first = m[mid + 1][mid];
-        for (std::int32_t q = 0; q < N; ++q) {
-            first[q] = m[mid][q];
-            second[q] = simd::max(m[mid + 1][q], simd::wrapping_add(second_to_first, first[q]));
-        }
-        for (std::int32_t r = 0; r < N; ++r) {
-            const Lanes to_first = m[r][mid];
-            Lanes row[N];
-            for (std::int32_t q = 0; q < N; ++q) {
-                row[q] = simd::max(m[r][q], simd::wrapping_add(to_first, first[q]));
-            }
-            const Lanes to_second = row[mid + 1];
-            for (std::int32_t q = 0; q < N; ++q) {
-                m[r][q] = simd::max(row[q], simd::wrapping_add(to_second, second[q]));
-            }
-        }
-    }
-    if (mid < N) {
-        Lanes from_mid[N];
-        for (std::int32_t q = 0; q < N; ++q) from_mid[q] = m[mid][q];
-        for (std::int32_t r = 0; r < N; ++r) {
-            const Lanes to_mid = m[r][mid];
-            for (std::int32_t q = 0; q < N; ++q) {
-                m[r][q] = simd::max(m[r][q], simd::wrapping_add(to_mid, from_mid[q]));
-            }
-        }
+    for (; mid + K <= N; mid += K) relax_pass<K>(m, mid);
+    if constexpr (K > 1) {
+        simd::with_constant<1, K - 1>(N - mid, [&](auto rest) {
+            if (mid < N) relax_pass<decltype(rest)::value>(m, mid);
+        });
     }
     alignas(64) std::int32_t lane_values[LANES];
     simd::store(lane_values, m[s][t]);
