@@ -60,8 +60,10 @@ struct SortedPath {
 
     // Solves cases Blocks-count cases side by side, one case per vector lane, case c's Blocks
     // being blocks[c][0..count-1]: heights[c] becomes what solve_small (or the general path)
-    // returns for that case, on every input. Touches no memory but the Blocks, the heights and
-    // its own stack. REQUIRES: 1 <= count <= SORTED_LANES_MAX_BLOCKS; cases >= 1.
+    // returns for that case, on every input. On targets with 16-byte vectors, cases of 2 to
+    // SORTED_SMALL_MAX_BLOCKS Blocks are handed to solve_small one by one instead, which is faster
+    // there than 4 lanes. Touches no memory but the Blocks, the heights and its own stack.
+    // REQUIRES: 1 <= count <= SORTED_LANES_MAX_BLOCKS; cases >= 1.
     SolveLanes* solve_lanes;
 };
 

@@ -20,6 +20,14 @@ struct Dimension {
     Lanes second;
 };
 
+// Puts the Dimension with the larger a first.
+void compare_exchange(Dimension& upper, Dimension& lower) {
+    const Lanes swap = upper.a < lower.a;
+    const Dimension u = upper;
+    upper = {simd::max(u.a, lower.a), swap ? lower.first : u.first, swap ? lower.second : u.second};
+    lower = {simd::min(u.a, lower.a), swap ? u.first : lower.first, swap ? u.second : lower.second};
+}
+
 template <std::int32_t BLOCKS>
 void solve_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32_t* heights) {
     constexpr std::int32_t D = 3 * BLOCKS;
@@ -41,17 +49,18 @@ void solve_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32
         d[3 * i + 1] = {y, x, z};
         d[3 * i + 2] = {z, x, y};
     }
-    // Odd-even transposition: D rounds sort D values, largest a first. The order among equal a
-    // does not matter: no Placement rests on one with the same a.
-    for (std::int32_t round = 0; round < D; ++round) {
-        for (std::int32_t i = round % 2; i + 1 < D; i += 2) {
-            const Lanes swap = d[i].a < d[i + 1].a;
-            const Dimension upper = d[i];
-            const Dimension lower = d[i + 1];
-            d[i] = {swap ? lower.a : upper.a, swap ? lower.first : upper.first,
-                    swap ? lower.second : upper.second};
-            d[i + 1] = {swap ? upper.a : lower.a, swap ? upper.first : lower.first,
-                        swap ? upper.second : lower.second};
+    // Batcher's odd-even merge sort, for any D: its compare-exchanges are fixed by D alone, so
+    // every lane takes the same ones. The order among equal a does not matter: no Placement rests
+    // on one with the same a.
+    for (std::int32_t p = 1; p < D; p *= 2) {
+        for (std::int32_t k = p; k >= 1; k /= 2) {
+            for (std::int32_t j = k % p; j + k < D; j += 2 * k) {
+                for (std::int32_t i = 0; i < k && i + j + k < D; ++i) {
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) {
+                        compare_exchange(d[i + j], d[i + j + k]);
+                    }
+                }
+            }
         }
     }
     constexpr std::int32_t K = 2 * D;
@@ -88,6 +97,12 @@ void solve_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32
 
 void solve_lanes(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                  std::int32_t* heights) {
+    // With 4 lanes a table of 12 to 24 Placements per lane costs more than solve_small's one
+    // case at a time across a vector's lanes.
+    if (simd::VECTOR_BYTES < 32 && count >= 2 && count <= SORTED_SMALL_MAX_BLOCKS) {
+        for (std::int32_t c = 0; c < cases; ++c) heights[c] = solve_small(count, blocks[c]);
+        return;
+    }
     simd::with_constant<1, SORTED_LANES_MAX_BLOCKS>(count, [&](auto constant) {
         constexpr std::int32_t BLOCKS = decltype(constant)::value;
         for (std::int32_t first = 0; first < cases; first += LANES) {
