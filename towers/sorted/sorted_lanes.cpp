@@ -20,6 +20,38 @@ struct Dimension {
     Lanes second;
 };
 
+// A compare-exchange of a sorting network: the places of the two values it orders.
+struct CompareExchange {
+    std::int32_t upper;
+    std::int32_t lower;
+};
+
+template <std::int32_t D>
+struct Network {
+    std::int32_t count = 0;
+    CompareExchange pairs[D * D] = {};
+};
+
+// Batcher's odd-even merge sort of D values, for any D: its compare-exchanges are fixed by D
+// alone, so every lane takes the same ones, and as a constant they unroll with fixed places. The
+// order among equal a does not matter: no Placement rests on one with the same a.
+template <std::int32_t D>
+constexpr Network<D> merge_network() {
+    Network<D> network;
+    for (std::int32_t p = 1; p < D; p *= 2) {
+        for (std::int32_t k = p; k >= 1; k /= 2) {
+            for (std::int32_t j = k % p; j + k < D; j += 2 * k) {
+                for (std::int32_t i = 0; i < k && i + j + k < D; ++i) {
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) {
+                        network.pairs[network.count++] = {i + j, i + j + k};
+                    }
+                }
+            }
+        }
+    }
+    return network;
+}
+
 // Puts the Dimension with the larger a first.
 void compare_exchange(Dimension& upper, Dimension& lower) {
     const Lanes swap = upper.a < lower.a;
@@ -49,44 +81,33 @@ void solve_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32
         d[3 * i + 1] = {y, x, z};
         d[3 * i + 2] = {z, x, y};
     }
-    // Batcher's odd-even merge sort, for any D: its compare-exchanges are fixed by D alone, so
-    // every lane takes the same ones. The order among equal a does not matter: no Placement rests
-    // on one with the same a.
-    for (std::int32_t p = 1; p < D; p *= 2) {
-        for (std::int32_t k = p; k >= 1; k /= 2) {
-            for (std::int32_t j = k % p; j + k < D; j += 2 * k) {
-                for (std::int32_t i = 0; i < k && i + j + k < D; ++i) {
-                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) {
-                        compare_exchange(d[i + j], d[i + j + k]);
-                    }
-                }
-            }
-        }
-    }
-    constexpr std::int32_t K = 2 * D;
-    Lanes a[K];
-    Lanes b[K];
-    Lanes h[K];
+    simd::for_each_constant<0, merge_network<D>().count>([&](auto e) {
+        constexpr CompareExchange pair = merge_network<D>().pairs[e.value];
+        compare_exchange(d[pair.upper], d[pair.lower]);
+    });
+    // The stacking table in the sorted order, by pairs: dimension r's two Placements (a, first,
+    // second) and (a, second, first) are entries 2r and 2r + 1 (entry[0][r] and entry[1][r]). A
+    // Placement rests only on those of a dimension with a larger a, and the two of a dimension
+    // share their a, so each earlier dimension's a is compared once for both of them.
+    Lanes entry[2][D];
+    Lanes tallest = d[0].second;
     for (std::int32_t r = 0; r < D; ++r) {
-        a[2 * r] = d[r].a;
-        b[2 * r] = d[r].first;
-        h[2 * r] = d[r].second;
-        a[2 * r + 1] = d[r].a;
-        b[2 * r + 1] = d[r].second;
-        h[2 * r + 1] = d[r].first;
-    }
-    Lanes table[K];
-    Lanes tallest = h[0];
-    table[0] = h[0];
-    for (std::int32_t i = 1; i < K; ++i) {
-        // The largest entry below which i may rest, or 0: entries are masked to 0 where i does
+        // The largest entry on which each may rest, or 0: entries are masked to 0 where it does
         // not fit, and best never falls below 0.
-        Lanes best = Lanes{};
-        for (std::int32_t j = 0; j < i; ++j) {
-            best = simd::max(best, ((a[j] > a[i]) & (b[j] > b[i])) & table[j]);
+        Lanes best_first = Lanes{};
+        Lanes best_second = Lanes{};
+        for (std::int32_t j = 0; j < r; ++j) {
+            const Lanes above = d[j].a > d[r].a;
+            const Lanes under_first = above & entry[0][j];
+            const Lanes under_second = above & entry[1][j];
+            best_first = simd::max(best_first, (d[j].first > d[r].first) & under_first);
+            best_first = simd::max(best_first, (d[j].second > d[r].first) & under_second);
+            best_second = simd::max(best_second, (d[j].first > d[r].second) & under_first);
+            best_second = simd::max(best_second, (d[j].second > d[r].second) & under_second);
         }
-        table[i] = simd::wrapping_add(best, h[i]);
-        tallest = simd::max(tallest, table[i]);
+        entry[0][r] = simd::wrapping_add(best_first, d[r].second);
+        entry[1][r] = simd::wrapping_add(best_second, d[r].first);
+        tallest = simd::max(tallest, simd::max(entry[0][r], entry[1][r]));
     }
     alignas(64) std::int32_t lane_values[LANES];
     simd::store(lane_values, tallest);
