@@ -3,19 +3,22 @@
 // may be shared, and a neighbour's load only ever adds time: the speed-up that counts is that of
 // the fastest runs of both programs; the median of the per-pair ratios is shown beside it.
 //
-// Usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million]
+// Usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million] [--null]
 //   --pairs N    timed pairs per workload, after one warm-up pair (default 5)
 //   --quick      1 timed pair per workload
 //   --only TEXT  only the workloads whose name contains TEXT
 //   --million    also the ring of 1,000,000 (one run of ours, some 25 s)
+//   --null       standard output of the timed runs to /dev/null, so that the ratio compares
+//                reading and solving without the writing of a file
 //
 // The large rings are timed for our program alone (the plain search would take hours), with the
 // turns of the survivor test a second that their answers need.
 //
 // Every run is a child process started in the workload's folder, as a user would start it, with
-// standard output to a file there. Both programs of a pair must exit 0 and print the same bytes;
-// tower_explain, whose rows time it against tower_sorted in the plain columns, the same bytes
-// once its towers' lines are left out.
+// standard output to a file there (with --null, the warm-up pair's only). Both programs of a pair
+// must exit 0 and print the same bytes; tower_explain, whose rows time it against tower_sorted in
+// the plain columns, the same bytes once its towers' lines are left out; the frame rows' constant
+// answers are not compared.
 // Exit status: 0 when they did on every workload run, 1 otherwise (a goal missed is only reported).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -70,6 +73,9 @@
 #ifndef WITH_AVX512_KERNELS
 #define WITH_AVX512_KERNELS 0
 #endif
+#ifndef TOWER_FRAME_PATH
+#define TOWER_FRAME_PATH nullptr
+#endif
 
 namespace {
 
@@ -88,6 +94,7 @@ struct Workload {
     double goal;                  // the least plain / ours time ratio wanted, with AVX2 kernels
     double goal_without_avx2;     // the same for a build without them
     bool shows_towers = false;    // ours prints lines of towers under the report lines of plain
+    bool same_output = true;      // false: ours prints other answers (the frame's constant)
     double goal_with_avx512 = 0;  // the goal with AVX-512 kernels, where it is another
 };
 
@@ -100,14 +107,22 @@ const Workload WORKLOADS[] = {
      TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 18, 8},
     {"W3 many tiny cases, sorted", "tiny_cases", "tolvane.in", write_tiny_cases, TOWER_SORTED_PATH,
      PLAIN_TOWER_SORTED_PATH, 12, 5},
+    {"W3m 1 to 8 blocks a case, closure", "mixed_small_cases", "tolvane.in",
+     write_mixed_small_cases, TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 18, 8},
+    {"W3m 1 to 8 blocks a case, sorted", "mixed_small_cases", "tolvane.in", write_mixed_small_cases,
+     TOWER_SORTED_PATH, PLAIN_TOWER_SORTED_PATH, 12, 5},
     {"W2 explain against sorted", "sorted_capacity", "tolvane.in", write_sorted_capacity,
      TOWER_EXPLAIN_PATH, TOWER_SORTED_PATH, 1 / 1.5, 1 / 1.5, true},
     {"W3 explain against sorted", "tiny_cases", "tolvane.in", write_tiny_cases, TOWER_EXPLAIN_PATH,
      TOWER_SORTED_PATH, 1 / 2.5, 1 / 2.5, true},
+    {"W3 frame: the case loop, a constant solver", "tiny_cases", "tolvane.in", write_tiny_cases,
+     TOWER_FRAME_PATH, PLAIN_TOWER_CLOSURE_PATH, 0, 0, false, false},
+    {"W3m frame: the case loop, a constant solver", "mixed_small_cases", "tolvane.in",
+     write_mixed_small_cases, TOWER_FRAME_PATH, PLAIN_TOWER_CLOSURE_PATH, 0, 0, false, false},
     {"W4 one large ring", "large_ring", "brindaloo.in", write_large_ring, COUNTING_OUT_PATH,
-     PLAIN_COUNTING_OUT_PATH, 35, 8, false, 80},
+     PLAIN_COUNTING_OUT_PATH, 35, 8, false, true, 80},
     {"W5 every ring to 1000", "rings_to_1000", "brindaloo.in", write_rings_to_1000,
-     COUNTING_OUT_PATH, PLAIN_COUNTING_OUT_PATH, 27, 0, false, 45},
+     COUNTING_OUT_PATH, PLAIN_COUNTING_OUT_PATH, 27, 0, false, true, 45},
 };
 
 struct Run {
@@ -136,10 +151,13 @@ double now_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Runs program without arguments in folder, standard output to folder/<tag>.out and standard
-// error to folder/<tag>.err, and waits for it.
-Run run_program(const char* program, const std::string& folder, const char* tag) {
-    const std::string out_path = folder + "/" + tag + ".out";
+// Whether the timed runs write their standard output to /dev/null (--null).
+bool output_to_null = false;
+
+// Runs program without arguments in folder, standard output to folder/<tag>.out (or to /dev/null
+// when to_null) and standard error to folder/<tag>.err, and waits for it.
+Run run_program(const char* program, const std::string& folder, const char* tag, bool to_null) {
+    const std::string out_path = to_null ? "/dev/null" : folder + "/" + tag + ".out";
     const std::string err_path = folder + "/" + tag + ".err";
     Run run;
     const double start = now_seconds();
@@ -217,8 +235,9 @@ const char* base_name(const char* path) {
 // their outputs differ.
 bool run_pair(const Workload& w, const std::string& folder, bool timed, Result& result,
               std::vector<double>& ours_times, std::vector<double>& plain_times) {
-    const Run ours = run_program(w.ours, folder, "ours");
-    const Run plain = run_program(w.plain, folder, "plain");
+    const bool to_null = timed && output_to_null;
+    const Run ours = run_program(w.ours, folder, "ours", to_null);
+    const Run plain = run_program(w.plain, folder, "plain", to_null);
     result.ours_peak_kb = std::max(result.ours_peak_kb, ours.peak_kb);
     result.plain_peak_kb = std::max(result.plain_peak_kb, plain.peak_kb);
     const Run* runs[] = {&ours, &plain};
@@ -231,8 +250,9 @@ bool run_pair(const Workload& w, const std::string& folder, bool timed, Result& 
             return false;
         }
     }
-    const bool same = w.shows_towers ? same_reports(folder + "/ours.out", folder + "/plain.out")
-                                     : same_bytes(folder + "/ours.out", folder + "/plain.out");
+    const bool same = !w.same_output || to_null ||
+                      (w.shows_towers ? same_reports(folder + "/ours.out", folder + "/plain.out")
+                                      : same_bytes(folder + "/ours.out", folder + "/plain.out"));
     if (!same) {
         std::fprintf(stderr,
                      "%s: %s and %s print different output: see %s/ours.out and plain.out\n",
@@ -395,8 +415,10 @@ bool measure_large_rings(const std::string& work, int pairs, bool million, const
 void print_table(const Result* results, int pairs) {
     std::printf(
         "%d timed pair%s per workload after one warm-up pair; our programs' kernels built for "
-        "%s. Speed-up: plain / ours, fastest runs (median of the pairs' ratios beside it).\n\n",
-        pairs, pairs == 1 ? "" : "s", KERNEL_TARGET_NAMES);
+        "%s. Speed-up: plain / ours, fastest runs (median of the pairs' ratios beside it). "
+        "Standard output of the timed runs: %s. The frame rows run the tower case loop with a "
+        "constant solver, the floor under both tower programs.\n\n",
+        pairs, pairs == 1 ? "" : "s", KERNEL_TARGET_NAMES, output_to_null ? "/dev/null" : "a file");
     std::printf(
         "| workload | ours fastest | plain fastest | speed-up | median | goal | goal met | "
         "ours median | plain median | ours peak | plain peak |\n");
@@ -423,9 +445,11 @@ void print_table(const Result* results, int pairs) {
             std::printf("| %s | FAILED | | | | %s | | | | | |\n", w.name, goal_text);
             continue;
         }
-        ++measured;
         const bool goal_met = r.ratio >= goal;
-        met += goal_met ? 1 : 0;
+        if (goal > 0) {
+            ++measured;
+            met += goal_met ? 1 : 0;
+        }
         const bool within = r.ours_peak_kb <= MEMORY_LIMIT_KB;
         memory_ok = memory_ok && within;
         if (r.ours_peak_kb > largest_kb) {
@@ -435,9 +459,10 @@ void print_table(const Result* results, int pairs) {
         std::printf(
             "| %s | %.3f s | %.3f s | %.*fx | %.*fx | %s | %s | %.3f s | %.3f s | %s%s | %s |\n",
             w.name, r.ours_seconds, r.plain_seconds, digits(r.ratio), r.ratio,
-            digits(r.median_ratio), r.median_ratio, goal_text, goal_met ? "yes" : "NO",
-            r.ours_median, r.plain_median, megabytes(r.ours_peak_kb).c_str(),
-            within ? "" : " (over 12 MB)", megabytes(r.plain_peak_kb).c_str());
+            digits(r.median_ratio), r.median_ratio, goal_text,
+            goal > 0 ? (goal_met ? "yes" : "NO") : "", r.ours_median, r.plain_median,
+            megabytes(r.ours_peak_kb).c_str(), within ? "" : " (over 12 MB)",
+            megabytes(r.plain_peak_kb).c_str());
     }
     std::printf("\nSpeed goals met: %d of %d measured workloads.\n", met, measured);
     if (measured > 0) {
@@ -461,6 +486,8 @@ bool parse_arguments(int argc, char** argv, int& pairs, const char*& only, bool&
             only = argv[++i];
         } else if (arg == "--million") {
             million = true;
+        } else if (arg == "--null") {
+            output_to_null = true;
         } else {
             return false;
         }
@@ -475,8 +502,9 @@ int main(int argc, char** argv) {
     const char* only = "";
     bool million = false;
     if (!parse_arguments(argc, argv, pairs, only, million)) {
-        std::fprintf(stderr,
-                     "usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million]\n");
+        std::fprintf(
+            stderr,
+            "usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million] [--null]\n");
         return 2;
     }
     char pattern[] = "/tmp/run-benchmarks-XXXXXX";

@@ -22,13 +22,34 @@ inline void write_tower_cases(std::FILE* out, unsigned seed, int cases, int bloc
     std::fprintf(out, "0\n");
 }
 
+// Writes cases of 1 to max_count Blocks each, the counts drawn in any order, dimensions uniform
+// in 1..max_dimension, then the 0.
+inline void write_mixed_tower_cases(std::FILE* out, unsigned seed, int cases, int max_count,
+                                    int max_dimension) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> count(1, max_count);
+    std::uniform_int_distribution<int> dimension(1, max_dimension);
+    for (int c = 0; c < cases; ++c) {
+        const int block_count = count(random);
+        std::fprintf(out, "%d\n", block_count);
+        for (int i = 0; i < block_count; ++i) {
+            const int x = dimension(random);
+            const int y = dimension(random);
+            const int z = dimension(random);
+            std::fprintf(out, "%d %d %d\n", x, y, z);
+        }
+    }
+    std::fprintf(out, "0\n");
+}
+
 // Writes the ring sizes first..last, one per line, then the 0.
 inline void write_rings(std::FILE* out, int first, int last) {
     for (int n = first; n <= last; ++n) std::fprintf(out, "%d\n", n);
     std::fprintf(out, "0\n");
 }
 
-// The inputs of the workloads below; the tiny cases make about 27 MB, the others at most 3 MB.
+// The inputs of the workloads below; the tiny cases make about 27 MB, the mixed small ones about 24
+// MB, the others at most 3 MB.
 inline void write_closure_capacity(std::FILE* out) {
     write_tower_cases(out, 1, 2, 332, 1000);
 }
@@ -37,6 +58,9 @@ inline void write_sorted_capacity(std::FILE* out) {
 }
 inline void write_tiny_cases(std::FILE* out) {
     write_tower_cases(out, 3, 500000, 3, 100000);
+}
+inline void write_mixed_small_cases(std::FILE* out) {
+    write_mixed_tower_cases(out, 7, 300000, 8, 100000);
 }
 inline void write_large_ring(std::FILE* out) {
     write_rings(out, 10000, 10000);

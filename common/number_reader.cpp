@@ -71,6 +71,10 @@ void pass(NumberReader& r, std::size_t keep) {
 // the bytes from keep on fill the buffer.
 bool refill(NumberReader& r, std::size_t keep) {
     if (r.at_end || r.error_number != 0) return false;
+    if (r.hold) {
+        r.held = true;
+        return false;
+    }
     const std::size_t kept = r.end - keep;
     if (kept == READ_BUFFER_SIZE) return false;
     pass(r, keep);
@@ -138,6 +142,8 @@ void reader_attach(NumberReader& r, ByteSource source) {
     r.passed_bytes = 0;
     r.passed_lines = 0;
     r.passed_line_start = 0;
+    r.hold = false;
+    r.held = false;
     r.buffer[READ_BUFFER_FRONT] = '\0';
 }
 

@@ -52,6 +52,11 @@ struct NumberReader {
     std::uint64_t passed_bytes = 0;
     std::uint64_t passed_lines = 0;
     std::uint64_t passed_line_start = 0;  // the offset in the input of the byte after that feed
+    // While hold is set the reader never asks its source for more: a read that needs more bytes
+    // than are buffered sets held and ends as if the input ended there, for a caller that rewinds
+    // pos and reads again once it may wait for input (a case loop holding unwritten answers).
+    bool hold = false;
+    bool held = false;
     // The buffered bytes lie in [pos, end), after READ_BUFFER_FRONT bytes of slack; the bytes
     // past the '\0' are slack too, so that 8 bytes can always be looked at together.
     char buffer[READ_BUFFER_FRONT + READ_BUFFER_SIZE + 16] = {};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs, their plain references and the benchmarks (optimised) and runs the
-# benchmark of the programs. Arguments go to it (--pairs N, --quick, --only TEXT), except:
+# benchmark of the programs. Arguments go to it (--pairs N, --quick, --only TEXT, --null: timed
+# runs' standard output to /dev/null), except:
 #   --avx2       build the programs without the AVX-512 kernels (build/bench-avx2): the paths a
 #                processor with AVX2 but without AVX-512 takes
 #   --baseline   build them without the AVX-512 and AVX2 kernels (build/bench-baseline): the paths

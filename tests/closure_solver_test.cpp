@@ -122,7 +122,7 @@ TEST(ClosureSolver, TakesAFastOrderExactlyWhereItIsProvenExact) {
     };
     for (const OrderCase& row : rows) {
         EXPECT_EQ(
-            closure_order_is_free(static_cast<std::int32_t>(row.blocks.size()), row.blocks.data()),
+            expand_and_check_order(static_cast<std::int32_t>(row.blocks.size()), row.blocks.data()),
             row.free)
             << row.label;
     }

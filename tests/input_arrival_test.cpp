@@ -1,5 +1,6 @@
 // All three programs end to end on input that arrives slowly or fails part way: a named pipe
-// whose writer keeps it open after the terminating 0, and a read of the input file made to fail
+// whose writer keeps it open after the terminating 0, one that the tower programs must answer
+// case by case on a terminal, and a read of the input file made to fail
 // (with strace's fault injection) after some of it has arrived.
 #include <gtest/gtest.h>
 
@@ -126,6 +127,23 @@ TEST_P(InputArrivalTest, AnswersEveryCaseThatArrivedWholeBeforeAFailedRead) {
     EXPECT_EQ(cut.err, std::string(program.name) + ": cannot read " + program.input_name +
                            ": Input/output error\n");
     EXPECT_EQ(cut.status, 1);
+}
+
+TEST(TowerInputArrival, AnswersEachCaseBeforeTheNextArrives) {
+    // The writer of the pipe sends each case only once the answer of the one before has reached
+    // the terminal: a program that waited for more input before answering would never finish.
+    // Each reply awaited is the start of a case's first line, which every tower program prints.
+    const std::vector<std::string> pieces = {"1\n1 2 3\n", "2\n4 4 4\n4 4 4\n",
+                                             "3 3 3 3 2 2 2 1 1 1\n", "-1 ", "1 10 20 30\n0\n"};
+    const std::vector<std::string> replies = {
+        "Case 1: ", "Case 2: ", "Case 3: ", "Case 4: ", "Case 5: "};
+    for (const Program& program : PROGRAMS) {
+        if (std::string(program.input_name) != "tolvane.in") continue;
+        const ProgramRun run = run_dialogue(program.path, program.input_name, pieces, replies, 20);
+        EXPECT_FALSE(run.timed_out) << program.name << " waited for input before answering";
+        EXPECT_EQ(run.err, "") << program.name;
+        EXPECT_EQ(run.status, 0) << program.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, InputArrivalTest, testing::ValuesIn(PROGRAMS), program_name);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -203,6 +204,88 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     run.out = readings[0].end >= 0 ? readings[0].text : slurp(out_path);
     run.err = readings[1].end >= 0 ? readings[1].text : slurp(err_path);
     if (!options.keep.empty()) run.kept = slurp(folder / options.keep);
+    std::filesystem::remove_all(folder);
+    return run;
+}
+
+ProgramRun run_dialogue(const std::string& program, const std::string& input_name,
+                        const std::vector<std::string>& pieces,
+                        const std::vector<std::string>& replies, int seconds) {
+    char pattern[] = "/tmp/batch-run-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path input = folder / input_name;
+    if (mkfifo(input.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    std::vector<std::string> words = runner_words();
+    words.push_back(program);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    int terminal_end = -1;
+    if (openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error("openpty failed");
+    }
+    // Line ends as written: no carriage return added before each line feed.
+    termios modes;
+    tcgetattr(terminal_end, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(terminal_end, TCSANOW, &modes);
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    const std::filesystem::path err_path = folder / "stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int none = open("/dev/null", O_RDONLY);
+        if (err < 0 || none < 0) _exit(127);
+        dup2(none, 0);
+        dup2(terminal_end, 1);
+        dup2(err, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(terminal_end);
+    ProgramRun run;
+    const int pipe = open(input.c_str(), O_WRONLY);
+    std::size_t seen = 0;  // the end of the last reply in what the program printed
+    for (std::size_t i = 0; i < pieces.size() && pipe >= 0 && !run.timed_out; ++i) {
+        if (write(pipe, pieces[i].data(), pieces[i].size()) !=
+            static_cast<ssize_t>(pieces[i].size())) {
+            break;
+        }
+        const std::string& reply = i < replies.size() ? replies[i] : std::string();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            drain(terminal, run.out);
+            const std::size_t found = run.out.find(reply, seen);
+            if (found != std::string::npos) {
+                seen = found + reply.size();
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                run.timed_out = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    int wait_status = -1;
+    if (run.timed_out) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wait_status, 0);
+    } else {
+        Reading readings[2];
+        readings[0].end = terminal;
+        bool stopped = false;
+        wait_status = wait_at_most(pid, seconds, readings, "", stopped);
+        run.out += readings[0].text;
+        run.timed_out = wait_status == -1;
+    }
+    if (pipe >= 0) close(pipe);
+    close(terminal);
+    run.status = !run.timed_out && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    run.err = slurp(err_path);
     std::filesystem::remove_all(folder);
     return run;
 }

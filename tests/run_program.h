@@ -43,6 +43,16 @@ struct RunOptions {
 ProgramRun run_program(const std::string& program, const std::string& input_name,
                        const std::string& contents, const RunOptions& options = {});
 
+// Runs program in a new temporary folder whose input_name is a named pipe, with standard output
+// a terminal, as a conversation: sends pieces[i], then waits until what the program has printed
+// holds replies[i] after the reply before it, and only then sends the next piece; after the last
+// piece it keeps the pipe open. Each reply may take at most seconds; after one that does not come,
+// the program is stopped and the run marked timed_out. ProgramRun::out holds what reached the
+// terminal, its line ends as the program wrote them.
+ProgramRun run_dialogue(const std::string& program, const std::string& input_name,
+                        const std::vector<std::string>& pieces,
+                        const std::vector<std::string>& replies, int seconds);
+
 // Expects run to have printed out and err and to have ended with status; label names the row.
 void expect_run(const ProgramRun& run, const std::string& out, const std::string& err, int status,
                 const std::string& label);

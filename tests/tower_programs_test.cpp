@@ -149,6 +149,37 @@ TEST_P(TowerRefusalTest, RefusesBadInputAndKeepsEarlierReports) {
     }
 }
 
+TEST_P(TowerProgramTest, RefusesAFaultAmongSmallCasesAfterReportingEveryOneBefore) {
+    // Small cases of 1 to 8 Blocks in a varying order, solved together where their bytes are
+    // buffered: a fault after them still comes after every one of their reports.
+    std::string cases;
+    std::string reports;
+    int lines = 0;
+    for (int c = 1; c <= 300; ++c) {
+        const int count = 1 + (c * 5) % 8;
+        cases += cubes_case(count);
+        lines += count + 1;
+        reports += report(c, count * (count + 1) / 2);
+    }
+    const std::string next = std::to_string(lines + 1) + ":";  // the line after the cases
+    const Refused rows[] = {
+        {"a bad number", cases + "2 1 2 3 4 x 6 0", reports, next + "11",
+         "case 301: expected 3 dimensions for block 2 of 2, found \"x\""},
+        {"a cut-short file", cases + "3 1 2 3 4", reports, next + "10",
+         "case 301: input ends in block 2 of 3"},
+        {"no terminating 0", cases, reports, next + "1",
+         "input ends after case 300 without the terminating 0"},
+        {"a count above capacity", cases + "999 1 1 1 0", reports, next + "1",
+         "case 301 has 999 blocks; at most " + std::to_string(GetParam().capacity) + " fit"},
+    };
+    for (const Refused& row : rows) {
+        expect_run(
+            run_on(GetParam().path, "tolvane.in", row.input), row.output,
+            std::string(GetParam().name) + ": tolvane.in:" + row.position + ": " + row.error + "\n",
+            1, row.label);
+    }
+}
+
 std::string tower_program_name(const testing::TestParamInfo<BuiltTowerProgram>& info) {
     return info.param.name;
 }

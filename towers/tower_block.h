@@ -13,6 +13,11 @@ struct Block {
 // The most Blocks any tower solver takes in one case.
 inline constexpr std::int32_t MAX_CASE_BLOCKS = 332;
 
+// The most cases a tower solver takes at once to solve side by side (a group), and the most
+// Blocks such a case may have.
+inline constexpr std::int32_t TOWER_GROUP_CASES = 256;
+inline constexpr std::int32_t TOWER_GROUP_MAX_BLOCKS = 8;
+
 // The height reported for a case without Blocks, by both tower solvers, so that both programs
 // print the same line for it.
 inline constexpr std::int32_t NO_TOWER = -1000000000;

@@ -1,33 +1,98 @@
 #include "tower_cases.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "progress.h"
 
 namespace {
 
-// The Blocks of the case being read, and their dimensions as read; reused by every case.
-Block blocks[MAX_CASE_BLOCKS];
-std::int32_t dimensions[3 * MAX_CASE_BLOCKS];
+// Room for a full group of the largest grouped cases and then one case of any size.
+constexpr std::int32_t MAX_HELD_BLOCKS =
+    TOWER_GROUP_CASES * TOWER_GROUP_MAX_BLOCKS + MAX_CASE_BLOCKS;
+
+// The Blocks of the cases read and not yet solved, then of the case being read, and their
+// dimensions as read; reused by every group.
+Block blocks[MAX_HELD_BLOCKS];
+std::int32_t dimensions[3 * MAX_HELD_BLOCKS];
+// The counts and heights of the cases of a group.
+std::int32_t counts[TOWER_GROUP_CASES];
+std::int32_t heights[TOWER_GROUP_CASES];
+
+// The cases read and not yet reported.
+struct Held {
+    std::int32_t cases = 0;
+    std::int32_t blocks = 0;
+};
+
+// Counts a case's work for the progress line: it grows as its Blocks cubed (the closure) or
+// squared (the table).
+void count_progress(std::int32_t case_number, std::int32_t count) {
+    const std::int64_t blocks_read = count > 0 ? count : 0;
+    if (progress_due(1 + blocks_read * blocks_read * blocks_read)) {
+        progress_show("case %d", case_number);
+    }
+}
+
+// Writes the report line of a case and counts its work.
+void write_report(ReportWriter& writer, std::int32_t case_number, std::int32_t count,
+                  std::int32_t height) {
+    write_tower_report(writer, case_number, height);
+    count_progress(case_number, count);
+}
+
+// Solves the held cases together and reports them, numbered after case_number.
+void solve_held(const TowerProgram& program, ReportWriter& writer, std::int32_t& case_number,
+                Held& held) {
+    if (held.cases == 0) return;
+    program.solve_group(held.cases, counts, blocks, heights);
+    for (std::int32_t i = 0; i < held.cases; ++i) {
+        write_report(writer, ++case_number, counts[i], heights[i]);
+    }
+    held = {};
+}
 
 }  // namespace
 
 bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
-                     const void* program) {
-    const TowerSolver solve = static_cast<const TowerProgram*>(program)->solve;
-    const TowerCaseReport report = static_cast<const TowerProgram*>(program)->report;
-    std::int32_t capacity = static_cast<const TowerProgram*>(program)->capacity;
-    if (capacity > MAX_CASE_BLOCKS) capacity = MAX_CASE_BLOCKS;
-    std::int32_t case_number = 0;
+                     const void* context) {
+    const TowerProgram& program = *static_cast<const TowerProgram*>(context);
+    const std::int32_t capacity = std::min(program.capacity, MAX_CASE_BLOCKS);
+    // Cases of up to this many Blocks are held for the group solver; none without one, or when
+    // the program writes its own lines for each case.
+    const bool grouping = program.solve_group != nullptr && program.report == nullptr;
+    const std::int32_t group_blocks = std::min(TOWER_GROUP_MAX_BLOCKS, capacity);
+    std::int32_t case_number = 0;  // the cases reported
+    Held held;
     for (;;) {
+        if (held.cases == TOWER_GROUP_CASES) solve_held(program, writer, case_number, held);
         // The case being read; after 2^31 - 1 cases only the terminating 0 may follow.
-        const long long this_case = static_cast<long long>(case_number) + 1;
+        const long long this_case = static_cast<long long>(case_number) + held.cases + 1;
         // The count and, when it fits, the case's dimensions, in one go where the bytes allow.
-        const CountedValues counted = read_counted(reader, capacity, 3, dimensions);
+        const std::size_t start = reader.pos;
+        std::int32_t read_at = held.blocks;  // where the case's Blocks go
+        // First only from the buffered bytes; when the case goes on past them, every case read so
+        // far is answered before the reader may wait for the rest (and hand the answers over).
+        CountedValues counted = {};
+        for (bool may_wait = false;; may_wait = true) {
+            reader.hold = !may_wait;
+            counted = read_counted(reader, capacity, 3, dimensions + 3 * read_at);
+            reader.hold = false;
+            if (!reader.held) break;
+            reader.held = false;
+            reader.pos = start;
+            solve_held(program, writer, case_number, held);
+            read_at = 0;
+        }
         const std::int32_t count = counted.count;
         const std::int32_t got = counted.read;
         const ReadResult result = counted.values_result;
-        switch (counted.count_result) {
+        const ReadResult count_result = counted.count_result;
+        const bool grouped = grouping && count_result == ReadResult::number &&
+                             result == ReadResult::number && count <= group_blocks && count != 0 &&
+                             this_case <= std::numeric_limits<std::int32_t>::max();
+        if (!grouped) solve_held(program, writer, case_number, held);
+        switch (count_result) {
             case ReadResult::number:
                 break;
             case ReadResult::end_of_input:
@@ -44,7 +109,7 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
                 return fail_read(reader, failure);
         }
         if (count == 0) return true;
-        if (case_number == std::numeric_limits<std::int32_t>::max()) {
+        if (this_case > std::numeric_limits<std::int32_t>::max()) {
             return fail(failure, "more than %d cases", case_number);
         }
         if (count > capacity) {
@@ -70,19 +135,22 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
             case ReadResult::read_error:
                 return fail_read(reader, failure);
         }
+        Block* const case_blocks = blocks + read_at;
+        const std::int32_t* const case_dimensions = dimensions + 3 * read_at;
         for (std::int32_t i = 0; i < count; ++i) {
-            blocks[i] = {dimensions[3 * i], dimensions[3 * i + 1], dimensions[3 * i + 2]};
+            case_blocks[i] = {case_dimensions[3 * i], case_dimensions[3 * i + 1],
+                              case_dimensions[3 * i + 2]};
         }
-        case_number = static_cast<std::int32_t>(this_case);
-        if (report != nullptr) {
-            report(writer, case_number, count, blocks);
+        if (grouped) {
+            counts[held.cases++] = count;
+            if (count > 0) held.blocks += count;
+            continue;
+        }
+        if (program.report != nullptr) {
+            program.report(writer, ++case_number, count, case_blocks);
+            count_progress(case_number, count);
         } else {
-            write_tower_report(writer, case_number, solve(count, blocks));
-        }
-        // A case's work grows as its Blocks cubed (the closure) or squared (the table).
-        const std::int64_t blocks_read = count > 0 ? count : 0;
-        if (progress_due(1 + blocks_read * blocks_read * blocks_read)) {
-            progress_show("case %d", case_number);
+            write_report(writer, ++case_number, count, program.solve(count, case_blocks));
         }
     }
 }

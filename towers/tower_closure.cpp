@@ -3,7 +3,8 @@
 #include "tower_cases.h"
 
 int main(int argc, char** argv) {
-    static constexpr TowerProgram CLOSURE = {solve_closure, CLOSURE_MAX_BLOCKS};
+    static constexpr TowerProgram CLOSURE = {
+        .solve = solve_closure, .capacity = CLOSURE_MAX_BLOCKS, .solve_group = solve_closure_group};
     static constexpr BatchProgram PROGRAM = {
         "tower_closure",
         TOWER_CASE_FILE,

@@ -3,7 +3,8 @@
 #include "tower_cases.h"
 
 int main(int argc, char** argv) {
-    static constexpr TowerProgram SORTED = {solve_sorted, SORTED_MAX_BLOCKS};
+    static constexpr TowerProgram SORTED = {
+        .solve = solve_sorted, .capacity = SORTED_MAX_BLOCKS, .solve_group = solve_sorted_group};
     static constexpr BatchProgram PROGRAM = {
         "tower_sorted",
         TOWER_CASE_FILE,

@@ -1,6 +1,8 @@
 // Fuzzes the tower case loop with the closure solver, and checks each case of up to
 // CHECKED_BLOCKS Blocks against the plain closure loop: on any dimensions, defined or not, the
-// solver must give the plain loop's answer, whichever path this processor takes.
+// solver must give the plain loop's answer, whichever path this processor takes. Then the same
+// bytes with small cases solved in groups, from the same weight matrix: the same reports and the
+// same matrix left behind.
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
@@ -30,6 +32,28 @@ std::int32_t solve_and_check(std::int32_t count, const Block* blocks) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    check_tower_loop(solve_and_check, CLOSURE_MAX_BLOCKS, data, size);
+    // Only a corner of side n can change: a case of c Blocks takes 1 + 3c numbers, at least two
+    // bytes each but the last, so c <= size / 6 and its corner's side 3c + 2 <= size / 2 + 2.
+    const std::int32_t n =
+        static_cast<std::int32_t>(std::min<std::size_t>(MAX_NODES, size / 2 + 3));
+    const auto corner = [n] {
+        std::vector<std::int32_t> entries;
+        for (std::int32_t r = 0; r < n; ++r) {
+            const std::int32_t* row = closure_weights() + r * MAX_NODES;
+            entries.insert(entries.end(), row, row + n);
+        }
+        return entries;
+    };
+    const std::vector<std::int32_t> before = corner();
+    const LoopRun one_at_a_time = check_tower_loop(solve_and_check, CLOSURE_MAX_BLOCKS, data, size);
+    const std::vector<std::int32_t> after = corner();
+    for (std::int32_t r = 0; r < n; ++r) {
+        std::copy(before.begin() + r * n, before.begin() + (r + 1) * n,
+                  closure_weights() + r * MAX_NODES);
+    }
+    static constexpr TowerProgram GROUPED = {
+        .solve = solve_closure, .capacity = CLOSURE_MAX_BLOCKS, .solve_group = solve_closure_group};
+    check_grouped_loop(GROUPED, one_at_a_time, data, size);
+    require(corner() == after, "the grouped run leaves another weight matrix");
     return 0;
 }

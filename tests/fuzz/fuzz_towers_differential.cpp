@@ -8,7 +8,7 @@ namespace {
 
 // Positive dimensions and a tower lower than 10^9, which the closure solver decides exactly.
 bool both_define(std::int32_t count, const Block* blocks) {
-    return count > 0 && closure_order_is_free(count, blocks);
+    return count > 0 && expand_and_check_order(count, blocks);
 }
 
 std::int32_t solve_both(std::int32_t count, const Block* blocks) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-void check_tower_loop(TowerSolver solve, std::int32_t capacity, const std::uint8_t* data,
-                      std::size_t size) {
+LoopRun check_tower_loop(TowerSolver solve, std::int32_t capacity, const std::uint8_t* data,
+                         std::size_t size) {
     const Scan scan = scan_numbers(data, size);
     // Walk the numbers as the case loop must.
     std::size_t next = 0;
@@ -35,4 +35,12 @@ void check_tower_loop(TowerSolver solve, std::int32_t capacity, const std::uint8
         const std::string start = "Case " + std::to_string(i + 1) + ": maximum height = ";
         require(lines[i].compare(0, start.size(), start) == 0, "a report line is malformed");
     }
+    return run;
+}
+
+void check_grouped_loop(const TowerProgram& grouped, const LoopRun& one_at_a_time,
+                        const std::uint8_t* data, std::size_t size) {
+    const LoopRun run = run_loop(run_tower_cases, &grouped, data, size);
+    require(run.finished == one_at_a_time.finished, "the grouped run ends otherwise");
+    require(run.out == one_at_a_time.out, "the grouped run reports otherwise");
 }

@@ -26,13 +26,23 @@
 #include "closure_limits.h"
 #include "kernel_targets.h"
 
-#define DECLARE_CLOSURE_KERNELS(target, feature)                                         \
-    namespace target {                                                                   \
-    void fill_fit_graph(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi, \
-                        const std::int32_t* height, std::int32_t k);                     \
-    void close_tiled(std::int32_t* m, std::int32_t n);                                   \
-    void close_small(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,    \
-                     const std::int32_t* height, std::int32_t k);                        \
+// The kernels' function types, each written once: the per-target declarations and the table's
+// members are made from them.
+using FillFitGraph = void(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
+                          const std::int32_t* height, std::int32_t k);
+using CloseTiled = void(std::int32_t* m, std::int32_t n);
+using CloseSmall = void(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
+                        const std::int32_t* height, std::int32_t k);
+using CloseLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+                        std::int32_t* heights, std::int32_t* diagonals, std::int32_t keep,
+                        std::int32_t* corner);
+
+#define DECLARE_CLOSURE_KERNELS(target, feature) \
+    namespace target {                           \
+    FillFitGraph fill_fit_graph;                 \
+    CloseTiled close_tiled;                      \
+    CloseSmall close_small;                      \
+    CloseLanes close_lanes;                      \
     }
 FOR_EACH_KERNEL_TARGET(DECLARE_CLOSURE_KERNELS)
 #undef DECLARE_CLOSURE_KERNELS
@@ -44,20 +54,32 @@ struct ClosurePath {
 
     // Fills the corner of side k + 2 with the fit graph of the k Orientations.
     // REQUIRES: 1 <= k <= MAX_NODES - 2; lo, hi and height hold k entries each and lie outside m.
-    void (*fill_fit_graph)(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
-                           const std::int32_t* height, std::int32_t k);
+    FillFitGraph* fill_fit_graph;
 
     // Closes the corner of side n in the tiled order of closure_tiled.h.
     // REQUIRES: 0 <= n <= MAX_NODES.
-    void (*close_tiled)(std::int32_t* m, std::int32_t n);
+    CloseTiled* close_tiled;
 
     // Fills the corner of side k + 2 with the fit graph of the k Orientations and closes it,
-    // all in vector registers, storing each entry once. The self-entries (s, s) and (t, t) enter
-    // the closure with the values they have.
+    // storing each entry once. The self-entries (s, s) and (t, t) enter the closure with the
+    // values they have. On targets with vectors of 32 bytes or more the corner is built and
+    // closed in vector registers; on targets with 16-byte vectors, where a corner would spill
+    // more registers than the tiled path moves, it is filled and closed by the tiled path.
     // REQUIRES: k = 3 * count for 1 <= count <= CLOSURE_SMALL_MAX_BLOCKS; lo, hi and height hold
     // k entries each and lie outside m.
-    void (*close_small)(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
-                        const std::int32_t* height, std::int32_t k);
+    CloseSmall* close_small;
+
+    // Closes the fit graphs of cases Blocks-count cases side by side, one case per vector lane:
+    // case c's Blocks are blocks[c][0..count-1]. Each case's corner of side N = 3 * count + 2 is
+    // built as fill_fit_graph builds it, but with NO_EDGE in both terminal self-entries, and
+    // closed in the plain order; it lives only in the kernel's own storage. Writes heights[c],
+    // the entry (s, t) of case c's closed corner; diagonals[c * N + p], its entry (p, p) for
+    // p < N; and, when 0 <= keep < cases, case keep's whole closed corner row by row into
+    // corner[0..N*N-1]. Gives the plain loop's values for cases whose dimensions are all positive
+    // and whose tallest tower is lower than -NO_EDGE, on every target; on other cases it still
+    // runs without undefined behaviour. Touches no static storage.
+    // REQUIRES: 1 <= count <= CLOSURE_LANES_MAX_BLOCKS; cases >= 1.
+    CloseLanes* close_lanes;
 };
 
 // Every path this build holds, best first (see first_runnable).

@@ -14,6 +14,10 @@ inline constexpr std::int32_t CLOSURE_MAX_BLOCKS = (MAX_NODES - 2) / 3;
 // Up to this many Blocks a case is built and closed in vector registers (close_small): its corner
 // of at most 14 nodes costs less to close there than to move through the matrix tile by tile.
 inline constexpr std::int32_t CLOSURE_SMALL_MAX_BLOCKS = 4;
+// Up to this many Blocks, cases that follow one another in the input are closed side by side, one
+// case per vector lane (close_lanes): below it a corner has too few entries to fill the vectors by
+// itself.
+inline constexpr std::int32_t CLOSURE_LANES_MAX_BLOCKS = 8;
 
 static_assert(CLOSURE_MAX_BLOCKS <= MAX_CASE_BLOCKS);
 static_assert(NO_EDGE == NO_TOWER, "both tower programs report a case without blocks alike");

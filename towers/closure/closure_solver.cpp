@@ -47,7 +47,7 @@ std::int64_t tallest_tower(std::int32_t k) {
 }
 
 // Expands the Blocks into their three Orientations each, in order, and returns whether the case's
-// corner may be closed in any order (see closure_order_is_free). On the way it bounds the tallest
+// corner may be closed in any order (see expand_and_check_order). On the way it bounds the tallest
 // tower: a Block with sides a <= b <= c adds at most a + c to a tower, since of its three
 // Orientations only the one with base a x b can rest on another, the one with base b x c, and only
 // when all three sides differ. Only when that bound reaches the limit is the tallest tower itself
@@ -78,7 +78,7 @@ std::int32_t* closure_weights() {
     return weight;
 }
 
-bool closure_order_is_free(std::int32_t count, const Block* blocks) {
+bool expand_and_check_order(std::int32_t count, const Block* blocks) {
     return expand(count, blocks);
 }
 
@@ -106,4 +106,134 @@ std::int32_t solve_closure(std::int32_t count, const Block* blocks) {
         PATH.close_tiled(weight, k + 2);
     }
     return weight[s * MAX_NODES + t];
+}
+
+namespace {
+
+// The most nodes of a case closed in lanes.
+constexpr std::int32_t LANE_NODES = 3 * CLOSURE_LANES_MAX_BLOCKS + 2;
+
+// Whether a case may be closed in lanes: it is small, and its dimensions are positive and bound
+// its tallest tower below -NO_EDGE (expand's bound, without the tallest tower itself), so its
+// corner has no positive cycle and every diagonal entry stays at or below 0.
+bool fits_lanes(std::int32_t count, const Block* blocks) {
+    if (count < 1 || count > CLOSURE_LANES_MAX_BLOCKS) return false;
+    std::int64_t bound = 0;
+    std::int32_t smallest = 1;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Block b = blocks[i];
+        const std::int32_t low = std::min({b.x, b.y, b.z});
+        const std::int32_t high = std::max({b.x, b.y, b.z});
+        smallest = std::min(smallest, low);
+        bound += std::int64_t{low} + high;
+    }
+    return smallest > 0 && bound < TOWER_LIMIT;
+}
+
+// A run of cases closed in lanes: their Blocks, and per Block count the cases of that count in
+// run order.
+struct LaneRun {
+    const Block* first[TOWER_GROUP_CASES];
+    std::int32_t count[TOWER_GROUP_CASES];
+    // Case i is case place[i] of its count's list.
+    std::int32_t place[TOWER_GROUP_CASES];
+    // Whether no later case of the run has as many nodes: its corner is what the run leaves.
+    bool last_to_cover[TOWER_GROUP_CASES];
+    const Block* of_count[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
+    std::int32_t heights[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
+    std::int32_t diagonals[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES * LANE_NODES];
+    std::int32_t corners[CLOSURE_LANES_MAX_BLOCKS + 1][LANE_NODES * LANE_NODES];
+    // The terminals' self-entries each case leaves, from what the cases before it left.
+    std::int32_t self_top[TOWER_GROUP_CASES];
+    std::int32_t self_ground[TOWER_GROUP_CASES];
+};
+
+LaneRun run;
+
+std::int32_t held_self_entry(std::int32_t value) {
+    return value > 0 ? 0 : value < NO_EDGE ? NO_EDGE : value;
+}
+
+// Closes cases [0, cases) of run in lanes and leaves the weight matrix as solving them one at a
+// time would. Within a case no entry but the terminals' self-entries depends on what they enter
+// with (they stay at or below 0, so no relaxation through them stores a larger value), and each of
+// those ends as the larger of what it entered with and what close_lanes gives it from NO_EDGE.
+// So the heights come from the lanes alone, the self-entries from one pass over the diagonal in
+// case order, and the matrix from the corners of the cases that no later case covers.
+void close_run(std::int32_t cases, std::int32_t* heights) {
+    std::int32_t listed[CLOSURE_LANES_MAX_BLOCKS + 1] = {};
+    std::int32_t covered = 0;
+    for (std::int32_t i = cases - 1; i >= 0; --i) {
+        const std::int32_t n = 3 * run.count[i] + 2;
+        run.last_to_cover[i] = n > covered;
+        covered = std::max(covered, n);
+    }
+    for (std::int32_t i = 0; i < cases; ++i) {
+        const std::int32_t c = run.count[i];
+        run.place[i] = listed[c];
+        run.of_count[c][listed[c]++] = run.first[i];
+    }
+    for (std::int32_t c = 1; c <= CLOSURE_LANES_MAX_BLOCKS; ++c) {
+        if (listed[c] == 0) continue;
+        // The last case of a count is the only one of it that may be last to cover its corner.
+        std::int32_t keep = -1;
+        for (std::int32_t i = cases - 1; i >= 0; --i) {
+            if (run.count[i] == c) {
+                keep = run.last_to_cover[i] ? run.place[i] : -1;
+                break;
+            }
+        }
+        PATH.close_lanes(c, listed[c], run.of_count[c], run.heights[c], run.diagonals[c], keep,
+                         run.corners[c]);
+    }
+    std::int32_t diagonal[LANE_NODES];
+    for (std::int32_t p = 0; p < LANE_NODES; ++p) diagonal[p] = weight[p * MAX_NODES + p];
+    for (std::int32_t i = 0; i < cases; ++i) {
+        const std::int32_t c = run.count[i];
+        const std::int32_t k = 3 * c;
+        const std::int32_t* own = run.diagonals[c] + run.place[i] * (k + 2);
+        heights[i] = run.heights[c][run.place[i]];
+        run.self_top[i] = std::max(held_self_entry(diagonal[k]), own[k]);
+        run.self_ground[i] = std::max(held_self_entry(diagonal[k + 1]), own[k + 1]);
+        std::copy(own, own + k, diagonal);
+        diagonal[k] = run.self_top[i];
+        diagonal[k + 1] = run.self_ground[i];
+    }
+    covered = 0;
+    for (std::int32_t i = cases - 1; i >= 0; --i) {
+        if (!run.last_to_cover[i]) continue;
+        const std::int32_t k = 3 * run.count[i];
+        const std::int32_t n = k + 2;
+        const std::int32_t* corner = run.corners[run.count[i]];
+        for (std::int32_t r = 0; r < n; ++r) {
+            // Rows below covered keep the later cases' entries in their first covered columns.
+            const std::int32_t from = r < covered ? covered : 0;
+            std::copy(corner + r * n + from, corner + r * n + n, weight + r * MAX_NODES + from);
+        }
+        weight[k * MAX_NODES + k] = run.self_top[i];
+        weight[(k + 1) * MAX_NODES + k + 1] = run.self_ground[i];
+        covered = n;
+    }
+}
+
+}  // namespace
+
+void solve_closure_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
+                         std::int32_t* heights) {
+    std::int32_t in_run = 0;
+    std::int32_t run_start = 0;
+    for (std::int32_t i = 0; i < cases; ++i) {
+        const std::int32_t count = counts[i];
+        if (fits_lanes(count, blocks) && PATH.close_lanes != nullptr) {
+            run.first[in_run] = blocks;
+            run.count[in_run++] = count;
+        } else {
+            if (in_run != 0) close_run(in_run, heights + run_start);
+            in_run = 0;
+            heights[i] = solve_closure(count, blocks);
+            run_start = i + 1;
+        }
+        if (count > 0) blocks += count;
+    }
+    if (in_run != 0) close_run(in_run, heights + run_start);
 }

@@ -10,17 +10,29 @@
 // Builds the fit graph of the 3 * count Orientations plus a top and a ground terminal in the
 // top-left corner of the static weight matrix and closes it, by the fastest closure path this
 // processor runs where the case lets its order give the plain loop's result
-// (closure_order_is_free), by the plain loop otherwise; so the result is the same on every
+// (expand_and_check_order), by the plain loop otherwise; so the result is the same on every
 // processor. The terminals' self-entries keep what an earlier case left, held to [NO_EDGE, 0].
 // REQUIRES: count <= CLOSURE_MAX_BLOCKS.
 std::int32_t solve_closure(std::int32_t count, const Block* blocks);
 
-// Whether the case's corner may be closed in any order of relaxation: all dimensions are
+// Expands the count Blocks into the solver's static Orientation arrays, as solve_closure does
+// first, and returns whether the case's corner may be closed in any order of relaxation: all
+// dimensions are
 // positive and the tallest tower is lower than -NO_EDGE (10^9), so the fit graph has no positive
 // cycle and no walk as heavy as 10^9. Decided by a bound when the Blocks are small and by the
 // tallest tower itself otherwise, at a small fraction of a closure's cost.
 // REQUIRES: 1 <= count <= CLOSURE_MAX_BLOCKS.
-bool closure_order_is_free(std::int32_t count, const Block* blocks);
+bool expand_and_check_order(std::int32_t count, const Block* blocks);
+
+// Solves cases cases one after another, as solve_closure would one at a time: case i has
+// counts[i] Blocks, which follow those of the cases before it in blocks (a case with a count
+// below 1 has none), and its height goes to heights[i]. The weight matrix is left as the cases
+// one at a time leave it. Cases of 1 to CLOSURE_LANES_MAX_BLOCKS Blocks whose order is free by
+// the dimensions' bound are closed side by side, one per vector lane (close_lanes), the others by
+// solve_closure in their turn. REQUIRES: cases <= TOWER_GROUP_CASES; every count <=
+// CLOSURE_MAX_BLOCKS.
+void solve_closure_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
+                         std::int32_t* heights);
 
 // The static weight matrix (MAX_NODES x MAX_NODES, row-major, row = from-node), as the last case
 // left it: for tests.

@@ -14,12 +14,21 @@
 #include "kernel_targets.h"
 #include "sorted_limits.h"
 
-#define DECLARE_SORTED_KERNELS(target, feature)                                                  \
-    namespace target {                                                                           \
-    std::int32_t fill_table(const std::int32_t* a, const std::int32_t* b, const std::int32_t* h, \
-                            std::int32_t k, std::int32_t* table);                                \
-    void rank(const std::int32_t* values, std::int32_t n, std::int32_t* ranks);                  \
-    std::int32_t solve_small(std::int32_t count, const Block* blocks);                           \
+// The kernels' function types, each written once: the per-target declarations and the table's
+// members are made from them.
+using FillTable = std::int32_t(const std::int32_t* a, const std::int32_t* b, const std::int32_t* h,
+                               std::int32_t k, std::int32_t* table);
+using Rank = void(const std::int32_t* values, std::int32_t n, std::int32_t* ranks);
+using SolveSmall = std::int32_t(std::int32_t count, const Block* blocks);
+using SolveLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+                        std::int32_t* heights);
+
+#define DECLARE_SORTED_KERNELS(target, feature) \
+    namespace target {                          \
+    FillTable fill_table;                       \
+    Rank rank;                                  \
+    SolveSmall solve_small;                     \
+    SolveLanes solve_lanes;                     \
     }
 FOR_EACH_KERNEL_TARGET(DECLARE_SORTED_KERNELS)
 #undef DECLARE_SORTED_KERNELS
@@ -33,22 +42,29 @@ struct SortedPath {
     // and h. Returns the largest entry (the smallest 32-bit value when k is 0). Reads the columns
     // and writes the table only at 0..k-1. REQUIRES: 0 <= k; a[0..k-1] non-increasing; table
     // overlaps no column.
-    std::int32_t (*fill_table)(const std::int32_t* a, const std::int32_t* b, const std::int32_t* h,
-                               std::int32_t k, std::int32_t* table);
+    FillTable* fill_table;
 
     // Fills ranks[i] for each of the n values with the number of values that come before value i
     // in descending order, ties kept in the order given: the values larger than it and the values
     // equal to it that precede it. The ranks are thus 0 to n - 1, each once. Costs n * n
     // comparisons, so it suits small n. Writes ranks only at 0..n-1. REQUIRES: 0 <= n; ranks
     // overlaps no value.
-    void (*rank)(const std::int32_t* values, std::int32_t n, std::int32_t* ranks);
+    Rank* rank;
 
     // Returns the largest entry of the stacking table of the 6 * count Placements of the Blocks
     // sorted by descending a: Block (x, y, z) gives (a, b, h) = (x, y, z), (x, z, y), (y, x, z),
     // (y, z, x), (z, x, y) and (z, y, x). That is the sorted solver's answer for every input.
     // Touches no memory but the Blocks and its own stack.
     // REQUIRES: 1 <= count <= SORTED_SMALL_MAX_BLOCKS.
-    std::int32_t (*solve_small)(std::int32_t count, const Block* blocks);
+    SolveSmall* solve_small;
+
+    // Solves cases Blocks-count cases side by side, one case per vector lane, case c's Blocks
+    // being blocks[c][0..count-1]: heights[c] becomes what solve_small (or the general path)
+    // returns for that case, on every input. On targets with 16-byte vectors, cases of 2 to
+    // SORTED_SMALL_MAX_BLOCKS Blocks are handed to solve_small one by one instead, which is faster
+    // there than 4 lanes. Touches no memory but the Blocks, the heights and its own stack.
+    // REQUIRES: 1 <= count <= SORTED_LANES_MAX_BLOCKS; cases >= 1.
+    SolveLanes* solve_lanes;
 };
 
 // Every path this build holds, best first (see first_runnable).

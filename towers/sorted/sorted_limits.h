@@ -13,5 +13,8 @@ inline constexpr std::int32_t SORTED_MAX_BLOCKS = MAX_PLACEMENTS / 6;
 // of its at most 24 Placements fits there, and the general path's sort and passes over memory
 // would cost more than the table itself.
 inline constexpr std::int32_t SORTED_SMALL_MAX_BLOCKS = 4;
+// Up to this many Blocks, cases that follow one another in the input are solved side by side, one
+// case per vector lane (solve_lanes).
+inline constexpr std::int32_t SORTED_LANES_MAX_BLOCKS = 8;
 
 static_assert(SORTED_MAX_BLOCKS <= MAX_CASE_BLOCKS);

@@ -2,6 +2,6 @@
 #include "sorted_kernels.h"
 
 #define SORTED_PATH(target, feature) \
-    {#target, feature, target::fill_table, target::rank, target::solve_small},
+    {#target, feature, target::fill_table, target::rank, target::solve_small, target::solve_lanes},
 const SortedPath SORTED_PATHS[KERNEL_TARGET_COUNT] = {FOR_EACH_KERNEL_TARGET(SORTED_PATH)};
 #undef SORTED_PATH

@@ -104,3 +104,38 @@ std::int32_t solve_sorted(std::int32_t count, const Block* blocks) {
     for (std::int32_t i = 0; i < n; i += 3) place_block(ranks + i, dimensions + i);
     return PATH.fill_table(list_a, list_b, list_h, 2 * n, table);
 }
+
+namespace {
+
+// The cases of a group by Block count, and their heights, in group order within each count.
+struct LaneCases {
+    const Block* of_count[SORTED_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
+    std::int32_t index[SORTED_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
+    std::int32_t heights[TOWER_GROUP_CASES];
+};
+
+LaneCases lane_cases;
+
+}  // namespace
+
+void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
+                        std::int32_t* heights) {
+    std::int32_t listed[SORTED_LANES_MAX_BLOCKS + 1] = {};
+    for (std::int32_t i = 0; i < cases; ++i) {
+        const std::int32_t count = counts[i];
+        if (count >= 1 && count <= SORTED_LANES_MAX_BLOCKS) {
+            lane_cases.of_count[count][listed[count]] = blocks;
+            lane_cases.index[count][listed[count]++] = i;
+        } else {
+            heights[i] = solve_sorted(count, blocks);
+        }
+        if (count > 0) blocks += count;
+    }
+    for (std::int32_t c = 1; c <= SORTED_LANES_MAX_BLOCKS; ++c) {
+        if (listed[c] == 0) continue;
+        PATH.solve_lanes(c, listed[c], lane_cases.of_count[c], lane_cases.heights);
+        for (std::int32_t i = 0; i < listed[c]; ++i) {
+            heights[lane_cases.index[c][i]] = lane_cases.heights[i];
+        }
+    }
+}

@@ -26,3 +26,12 @@ int compare_placements(const void* first, const void* second);
 // sorted kernels this processor runs; every path gives the same result.
 // REQUIRES: count <= SORTED_MAX_BLOCKS.
 std::int32_t solve_sorted(std::int32_t count, const Block* blocks);
+
+// Solves cases cases, as solve_sorted would one at a time: case i has counts[i] Blocks, which
+// follow those of the cases before it in blocks (a case with a count below 1 has none), and its
+// height goes to heights[i]. Cases of 1 to SORTED_LANES_MAX_BLOCKS Blocks are solved side by side
+// by Block count, one per vector lane (solve_lanes), the others by solve_sorted. No case reads
+// what another left in the static arrays, so the order among them does not matter.
+// REQUIRES: cases <= TOWER_GROUP_CASES; every count <= SORTED_MAX_BLOCKS.
+void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
+                        std::int32_t* heights);

@@ -1,0 +1,167 @@
+// Both tower solvers on groups of cases: every path's lane kernel against the plain reading of
+// each case, and each solver's group against the same cases one at a time, in heights and in the
+// static storage left behind, on random groups with mixed counts, cut by cases the lanes do not
+// take (larger ones, negative counts, dimensions outside the lanes' bounds).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "closure_kernels.h"
+#include "closure_solver.h"
+#include "plain_closure.h"
+#include "plain_sorted.h"
+#include "runnable_paths.h"
+#include "sorted_kernels.h"
+#include "sorted_solver.h"
+#include "tower_oracle.h"
+
+namespace {
+
+// cases cases of count Blocks each, dimensions in 1..max_dim.
+std::vector<std::vector<Block>> cases_of(std::mt19937& rng, int cases, int count, int max_dim) {
+    std::vector<std::vector<Block>> all;
+    for (int c = 0; c < cases; ++c) all.push_back(random_blocks(rng, count, max_dim));
+    return all;
+}
+
+std::vector<const Block*> firsts(const std::vector<std::vector<Block>>& cases) {
+    std::vector<const Block*> first;
+    for (const std::vector<Block>& blocks : cases) first.push_back(blocks.data());
+    return first;
+}
+
+TEST(ClosureLanes, EveryPathClosesEachLaneAsThePlainLoop) {
+    std::mt19937 rng(31);
+    for (const ClosurePath& path : runnable_paths(CLOSURE_PATHS, "closure")) {
+        for (std::int32_t count = 1; count <= CLOSURE_LANES_MAX_BLOCKS; ++count) {
+            // Up to three vectors' worth and a part: every lane count of the last vector.
+            for (const int cases : {1, 5, 8, 17, 37}) {
+                const int max_dim = cases % 2 == 0 ? 4 : 1000;  // ties, or few
+                const auto all = cases_of(rng, cases, count, max_dim);
+                const std::int32_t n = 3 * count + 2;
+                std::vector<std::int32_t> heights(cases);
+                std::vector<std::int32_t> diagonals(cases * n);
+                std::vector<std::int32_t> corner(n * n);
+                const int keep = cases / 2;
+                path.close_lanes(count, cases, firsts(all).data(), heights.data(), diagonals.data(),
+                                 keep, corner.data());
+                for (int c = 0; c < cases; ++c) {
+                    const std::string label = std::string(path.name) + ", " +
+                                              std::to_string(count) + " blocks, case " +
+                                              std::to_string(c) + " of " + std::to_string(cases);
+                    plain_fill(all[c]);
+                    for (const std::int32_t self : {n - 2, n - 1}) {
+                        plain_weights()[self * (MAX_NODES + 1)] = NO_EDGE;
+                    }
+                    plain_close(n);
+                    const std::int32_t* m = plain_weights();
+                    ASSERT_EQ(heights[c], m[(n - 2) * MAX_NODES + n - 1]) << label;
+                    for (std::int32_t p = 0; p < n; ++p) {
+                        ASSERT_EQ(diagonals[c * n + p], m[p * (MAX_NODES + 1)]) << label;
+                    }
+                    if (c != keep) continue;
+                    for (std::int32_t r = 0; r < n; ++r) {
+                        for (std::int32_t q = 0; q < n; ++q) {
+                            ASSERT_EQ(corner[r * n + q], m[r * MAX_NODES + q]) << label;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(SortedLanes, EveryPathGivesThePlainTableForAnyDimensions) {
+    std::mt19937 rng(32);
+    std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
+    for (const SortedPath& path : runnable_paths(SORTED_PATHS, "sorted")) {
+        for (std::int32_t count = 1; count <= SORTED_LANES_MAX_BLOCKS; ++count) {
+            for (const int cases : {1, 7, 16, 33}) {
+                auto all = cases_of(rng, cases, count, cases % 2 == 0 ? 3 : 100000);
+                // Some cases with dimensions from the whole range: sums wrap, ties abound.
+                for (int c = 0; c < cases; c += 3) {
+                    for (Block& b : all[c]) b = {any(rng), any(rng) % 4, any(rng)};
+                }
+                std::vector<std::int32_t> heights(cases);
+                path.solve_lanes(count, cases, firsts(all).data(), heights.data());
+                for (int c = 0; c < cases; ++c) {
+                    ASSERT_EQ(heights[c], plain_sorted_tower(all[c]))
+                        << path.name << ", " << count << " blocks, case " << c;
+                }
+            }
+        }
+    }
+}
+
+// A random group: mostly small cases of mixed counts, cut now and then by a case the lanes do not
+// take. Returns the counts, and the Blocks of all cases in order.
+struct Group {
+    std::vector<std::int32_t> counts;
+    std::vector<Block> blocks;
+};
+
+Group random_group(std::mt19937& rng, int cases, std::int32_t max_count) {
+    Group group;
+    for (int c = 0; c < cases; ++c) {
+        const unsigned kind = rng() % 16;
+        std::int32_t count = 1 + static_cast<std::int32_t>(rng() % 8);
+        if (kind == 0) count = -static_cast<std::int32_t>(rng() % 3);  // no Blocks
+        if (kind == 1) count = 9 + static_cast<std::int32_t>(rng() % (max_count - 8));
+        group.counts.push_back(count);
+        if (count <= 0) continue;
+        std::vector<Block> blocks = random_blocks(rng, count, rng() % 2 ? 5 : 100000);
+        if (kind == 2) blocks[0].y = -static_cast<std::int32_t>(rng() % 1000);  // not positive
+        if (kind == 3) blocks[0] = {400000000, 1, 400000000};  // a bound past the lanes'
+        group.blocks.insert(group.blocks.end(), blocks.begin(), blocks.end());
+    }
+    return group;
+}
+
+TEST(ClosureGroup, LeavesTheHeightsAndMatrixOfOneCaseAtATime) {
+    std::mt19937 rng(33);
+    std::int32_t* weights = closure_weights();
+    for (int round = 0; round < 12; ++round) {
+        const Group group = random_group(rng, 1 + static_cast<int>(rng() % TOWER_GROUP_CASES), 40);
+        // Leftover terminal self-entries of every kind, as undefined cases before may leave.
+        for (std::int32_t p = 0; p < 3 * 40 + 2; ++p) {
+            const std::int32_t kinds[] = {0, NO_EDGE, -5, 7, INT32_MIN, INT32_MAX};
+            weights[p * (MAX_NODES + 1)] = kinds[rng() % 6];
+        }
+        const std::vector<std::int32_t> before(weights, weights + MAX_NODES * MAX_NODES);
+        std::vector<std::int32_t> one_at_a_time;
+        const Block* blocks = group.blocks.data();
+        for (const std::int32_t count : group.counts) {
+            one_at_a_time.push_back(solve_closure(count, blocks));
+            if (count > 0) blocks += count;
+        }
+        const std::vector<std::int32_t> after(weights, weights + MAX_NODES * MAX_NODES);
+        std::copy(before.begin(), before.end(), weights);
+        std::vector<std::int32_t> grouped(group.counts.size());
+        solve_closure_group(static_cast<std::int32_t>(group.counts.size()), group.counts.data(),
+                            group.blocks.data(), grouped.data());
+        EXPECT_EQ(grouped, one_at_a_time) << "round " << round;
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), weights)) << "round " << round;
+    }
+}
+
+TEST(SortedGroup, GivesTheHeightsOfOneCaseAtATime) {
+    std::mt19937 rng(34);
+    for (int round = 0; round < 12; ++round) {
+        const Group group = random_group(rng, 1 + static_cast<int>(rng() % TOWER_GROUP_CASES), 40);
+        std::vector<std::int32_t> one_at_a_time;
+        const Block* blocks = group.blocks.data();
+        for (const std::int32_t count : group.counts) {
+            one_at_a_time.push_back(solve_sorted(count, blocks));
+            if (count > 0) blocks += count;
+        }
+        std::vector<std::int32_t> grouped(group.counts.size());
+        solve_sorted_group(static_cast<std::int32_t>(group.counts.size()), group.counts.data(),
+                           group.blocks.data(), grouped.data());
+        EXPECT_EQ(grouped, one_at_a_time) << "round " << round;
+    }
+}
+
+}  // namespace

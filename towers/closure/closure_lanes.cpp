@@ -1,0 +1,161 @@
+// Many small cases of one Block count closed side by side, one case per vector lane: a corner of
+// a few nodes has too little inside it to fill a vector, and a group of cases fills every lane.
+// Each entry of the corner is one vector whose lane l belongs to case l, so what the cases share
+// (the node count, the loop bounds) is the same in every lane and no lane waits for another. Each
+// lane takes the relaxations of the plain mid/row/column order, several mids per pass over the
+// rows (relax_pass). m[r][mid] is read once per row and row mid once per mid: on the corners this
+// kernel is given (closure_kernels.h) every diagonal entry stays at or below 0, so the step through
+// mid changes neither its row nor its column, and the values read are those the plain loop reads.
+// One source in generic vectors, built once per kernel target.
+#include <cstring>
+
+#include "closure_kernels.h"
+#include "simd.h"
+
+namespace KERNEL_TARGET {
+namespace {
+
+using Lanes = simd::Vector<std::int32_t>;
+constexpr int LANES = simd::LANES_OF<Lanes>;
+
+// The steps through mid, mid + 1, ..., mid + K - 1 of the plain order, in one pass over the rows.
+// Row mid + j is what steps mid to mid + j - 1 leave it before the pass reaches it (its own step,
+// and the later ones of the pass through it, do not change it or its column mid + j), and the
+// entry m[r][mid + j] that step mid + j reads is what the steps before it in the pass leave it: so
+// each row takes all K steps in turn, in the plain order, while it is loaded once.
+template <std::int32_t K, std::int32_t N>
+void relax_pass(Lanes (&m)[N][N], std::int32_t mid) {
+    // Row r's entries m[r][mid + i] as step mid + i reads them.
+    const auto through = [&](const Lanes* row, const Lanes(&from)[K][N], std::int32_t steps,
+                             Lanes(&to)[K]) {
+        for (std::int32_t i = 0; i < steps; ++i) {
+            Lanes entry = row[mid + i];
+            for (std::int32_t l = 0; l < i; ++l) {
+                entry = simd::max(entry, simd::wrapping_add(to[l], from[l][mid + i]));
+            }
+            to[i] = entry;
+        }
+    };
+    Lanes from[K][N];
+    for (std::int32_t j = 0; j < K; ++j) {
+        Lanes to[K];
+        through(m[mid + j], from, j, to);
+        for (std::int32_t q = 0; q < N; ++q) {
+            Lanes entry = m[mid + j][q];
+            for (std::int32_t i = 0; i < j; ++i) {
+                entry = simd::max(entry, simd::wrapping_add(to[i], from[i][q]));
+            }
+            from[j][q] = entry;
+        }
+    }
+    for (std::int32_t r = 0; r < N; ++r) {
+        Lanes to[K];
+        through(m[r], from, K, to);
+        for (std::int32_t q = 0; q < N; ++q) {
+            Lanes entry = m[r][q];
+            for (std::int32_t i = 0; i < K; ++i) {
+                entry = simd::max(entry, simd::wrapping_add(to[i], from[i][q]));
+            }
+            m[r][q] = entry;
+        }
+    }
+}
+
+// The steps of the plain order that one pass over the rows takes, for a corner of side N: more
+// steps per pass load and store each entry fewer times, but cost more to prepare (the rows of the
+// pass's mids); small corners gain less from the first than they pay for the second.
+constexpr std::int32_t mids_per_pass(std::int32_t n) {
+    return n <= 14 ? 2 : 4;
+}
+
+template <std::int32_t BLOCKS>
+void close_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32_t* heights,
+                      std::int32_t* diagonals, std::int32_t keep, std::int32_t* corner) {
+    constexpr std::int32_t k = 3 * BLOCKS;
+    constexpr std::int32_t N = k + 2;
+    constexpr std::int32_t s = k;
+    constexpr std::int32_t t = k + 1;
+    // The dimensions of every lane's Blocks, lane by lane; lanes past the last case repeat it.
+    alignas(64) std::int32_t dims[3 * BLOCKS][LANES];
+    for (int l = 0; l < LANES; ++l) {
+        const Block* b = blocks[l < lanes ? l : lanes - 1];
+        for (std::int32_t i = 0; i < BLOCKS; ++i) {
+            dims[3 * i][l] = b[i].x;
+            dims[3 * i + 1][l] = b[i].y;
+            dims[3 * i + 2][l] = b[i].z;
+        }
+    }
+    Lanes lo[k];
+    Lanes hi[k];
+    Lanes height[k];
+    for (std::int32_t i = 0; i < BLOCKS; ++i) {
+        const Lanes x = simd::load<Lanes>(dims[3 * i]);
+        const Lanes y = simd::load<Lanes>(dims[3 * i + 1]);
+        const Lanes z = simd::load<Lanes>(dims[3 * i + 2]);
+        // The three Orientations of a Block in the order the solver makes them.
+        const Lanes p[3] = {x, x, y};
+        const Lanes q[3] = {y, z, z};
+        const Lanes h[3] = {z, y, x};
+        for (int o = 0; o < 3; ++o) {
+            lo[3 * i + o] = simd::min(p[o], q[o]);
+            hi[3 * i + o] = simd::max(p[o], q[o]);
+            height[3 * i + o] = h[o];
+        }
+    }
+    const Lanes no_edge = simd::splat<Lanes>(NO_EDGE);
+    Lanes m[N][N];
+    for (std::int32_t u = 0; u < k; ++u) {
+        for (std::int32_t v = 0; v < k; ++v) {
+            m[u][v] = ((lo[u] < lo[v]) & (hi[u] < hi[v])) ? height[u] : no_edge;
+        }
+        m[u][s] = no_edge;
+        m[u][t] = height[u];
+        m[s][u] = Lanes{};
+        m[t][u] = no_edge;
+    }
+    m[s][s] = no_edge;
+    m[s][t] = no_edge;
+    m[t][s] = no_edge;
+    m[t][t] = no_edge;
+    constexpr std::int32_t K = mids_per_pass(N);
+    std::int32_t mid = 0;
+    for (; mid + K <= N; mid += K) relax_pass<K>(m, mid);
+    if constexpr (K > 1) {
+        simd::with_constant<1, K - 1>(N - mid, [&](auto rest) {
+            if (mid < N) relax_pass<decltype(rest)::value>(m, mid);
+        });
+    }
+    alignas(64) std::int32_t lane_values[LANES];
+    simd::store(lane_values, m[s][t]);
+    for (std::int32_t l = 0; l < lanes; ++l) heights[l] = lane_values[l];
+    for (std::int32_t p = 0; p < N; ++p) {
+        simd::store(lane_values, m[p][p]);
+        for (std::int32_t l = 0; l < lanes; ++l) diagonals[l * N + p] = lane_values[l];
+    }
+    if (keep >= 0 && keep < lanes) {
+        for (std::int32_t r = 0; r < N; ++r) {
+            for (std::int32_t q = 0; q < N; ++q) {
+                simd::store(lane_values, m[r][q]);
+                corner[r * N + q] = lane_values[keep];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void close_lanes(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+                 std::int32_t* heights, std::int32_t* diagonals, std::int32_t keep,
+                 std::int32_t* corner) {
+    simd::with_constant<1, CLOSURE_LANES_MAX_BLOCKS>(count, [&](auto constant) {
+        constexpr std::int32_t BLOCKS = decltype(constant)::value;
+        constexpr std::int32_t N = 3 * BLOCKS + 2;
+        for (std::int32_t first = 0; first < cases; first += LANES) {
+            const std::int32_t lanes = cases - first < LANES ? cases - first : LANES;
+            close_lane_group<BLOCKS>(blocks + first, lanes, heights + first, diagonals + first * N,
+                                     keep - first, corner);
+        }
+    });
+}
+
+}  // namespace KERNEL_TARGET
