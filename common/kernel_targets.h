@@ -10,7 +10,7 @@
 
 #include "kernel_target_list.h"
 
-#define KERNEL_TARGET_ONE(target, feature) +1
+#define KERNEL_TARGET_ONE(target, feature, vector_bytes) +1
 // The number of kernel targets, and so of paths in each family's table.
 inline constexpr std::size_t KERNEL_TARGET_COUNT = 0 FOR_EACH_KERNEL_TARGET(KERNEL_TARGET_ONE);
 #undef KERNEL_TARGET_ONE

@@ -21,12 +21,16 @@
 
 namespace KERNEL_TARGET::simd {
 
-// The width of the widest vectors the target computes with, and how many registers it has.
-#if defined(__AVX2__)
-inline constexpr int VECTOR_BYTES = 32;
-#else
-inline constexpr int VECTOR_BYTES = 16;
+// The lowest 32-bit value: below every side and every sum, so a lane or pad that must never win
+// a maximum or a comparison holds it.
+inline constexpr std::int32_t LOWEST = -2147483647 - 1;
+
+// The width of the widest vectors the target computes with, from the build's target list, and how
+// many registers it has.
+#if !defined(KERNEL_VECTOR_BYTES) || (KERNEL_VECTOR_BYTES > 16 && !defined(__AVX2__))
+#error "the build's target list gives each kernel target its vector width, 32 bytes only with AVX2"
 #endif
+inline constexpr int VECTOR_BYTES = KERNEL_VECTOR_BYTES;
 #if defined(__aarch64__)
 inline constexpr int VECTOR_REGISTERS = 32;
 #else
@@ -116,6 +120,15 @@ template <int STEP, class V>
 V rotate(V v) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return __builtin_shufflevector(v, v, ((I + STEP) % LANES_OF<V>)...);
+    }
+    (std::make_index_sequence<LANES_OF<V>>{});
+}
+
+// v with lanes 2p and 2p + 1 swapped.
+template <class V>
+V swap_pairs(V v) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return __builtin_shufflevector(v, v, (I ^ 1)...);
     }
     (std::make_index_sequence<LANES_OF<V>>{});
 }

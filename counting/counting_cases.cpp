@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::int32_t MAX_CASES = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t MAX_STEP = std::numeric_limits<std::int32_t>::max();
 
 // The least step for ring_size. With the progress line on, the steps are searched range by range,
 // each range about a fraction of a second's work (the turns of a step's test grow with the ring),

@@ -19,10 +19,10 @@
 using LeastStepKernel = std::int32_t(std::int32_t ring_size, std::int32_t first_step,
                                      std::int32_t last_step);
 
-#define DECLARE_COUNTING_KERNELS(target, feature) \
-    namespace target {                            \
-    LeastStepKernel least_step_narrow;            \
-    LeastStepKernel least_step_wide;              \
+#define DECLARE_COUNTING_KERNELS(target, feature, vector_bytes) \
+    namespace target {                                          \
+    LeastStepKernel least_step_narrow;                          \
+    LeastStepKernel least_step_wide;                            \
     }
 FOR_EACH_KERNEL_TARGET(DECLARE_COUNTING_KERNELS)
 #undef DECLARE_COUNTING_KERNELS

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-// What a search returns when no step from 2 to 2147483647 leaves element 2 last.
+// The largest step that is tried, and what a search returns when no step from 2 to it leaves
+// element 2 last.
+inline constexpr std::int32_t MAX_STEP = 2147483647;
 inline constexpr std::int32_t NO_STEP = 0;
 
 // Turns a lane runs between two looks at its state (least_step_lanes.cpp says why).

@@ -7,9 +7,6 @@ namespace {
 // Chosen once: every ring takes the same path.
 const CountingPath& PATH = first_runnable(COUNTING_PATHS);
 
-// The largest step that is tried.
-constexpr std::int32_t MAX_STEP = 2147483647;
-
 // The plain search from first_step to last_step.
 std::int32_t least_step_plain_in(std::int32_t ring_size, std::int32_t first_step,
                                  std::int32_t last_step) {
@@ -28,10 +25,6 @@ bool second_is_last(std::int32_t ring_size, std::int32_t step) {
     const std::uint32_t count = static_cast<std::uint32_t>(ring_size) - 1;
     const std::uint32_t skip = static_cast<std::uint32_t>(step) - 1;
     return survives_from(count, skip % count, skip);
-}
-
-std::int32_t least_step_plain(std::int32_t ring_size) {
-    return least_step_plain_in(ring_size, 2, MAX_STEP);
 }
 
 std::int32_t least_step_in(std::int32_t ring_size, std::int32_t first_step,

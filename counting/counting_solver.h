@@ -13,11 +13,8 @@
 // REQUIRES: step >= 1.
 bool second_is_last(std::int32_t ring_size, std::int32_t step);
 
-// The least step from 2 upward for which second_is_last holds, trying the steps one by one.
-// Returns NO_STEP for a ring of 1 and when no step up to 2147483647 holds.
-std::int32_t least_step_plain(std::int32_t ring_size);
-
-// The same answer as least_step_plain, by the fastest search this processor runs: the lane
+// The least step from 2 to MAX_STEP for which second_is_last holds; NO_STEP for a ring of 1 and
+// when no step holds. Takes the fastest search this processor runs: the lane
 // searches of the first runnable path (chosen once, at start-up), on 16-bit lanes up to
 // NARROW_LANE_MAX_RING and on 32-bit lanes above it; rings the lanes do not take (below
 // LANE_MIN_RING or above WIDE_LANE_MAX_RING) step by step.

@@ -33,6 +33,7 @@
 // lane order, without a branch per lane. The first success found is not necessarily the least,
 // so the lanes holding smaller candidates run on while those holding larger ones stop; the least
 // success is the answer.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -47,14 +48,10 @@ namespace {
 // Blocks between two refills of the lanes whose tests have failed (unless a lane turns unsafe
 // first): failed lanes wait a little, so that the refills are few and need no branches.
 constexpr int REFILL_BLOCKS = 8;
-// The largest skip (step - 1) that is tried: the step 2147483647.
-constexpr std::uint32_t MAX_SKIP = 2147483646;
+// The largest skip (step - 1) that is tried: that of MAX_STEP.
+constexpr std::uint32_t MAX_SKIP = MAX_STEP - 1;
 // The skip of no candidate.
 constexpr std::uint32_t NO_SKIP = 0xFFFFFFFF;
-
-std::uint32_t smaller(std::uint32_t a, std::uint32_t b) {
-    return a < b ? a : b;
-}
 
 // How a lane starts its test at the full count K: the offset c - K, the quotient plus 1 and the
 // index of the element to go next.
@@ -114,8 +111,8 @@ void skip_candidates(StepStream& stream, std::uint32_t n) {
 
 // Notes a success; larger candidates are no longer handed out.
 void note_success(StepStream& stream, std::uint32_t skip) {
-    stream.best = smaller(stream.best, skip);
-    stream.last = smaller(stream.last, skip);
+    stream.best = std::min(stream.best, skip);
+    stream.last = std::min(stream.last, skip);
 }
 
 // Takes the next candidate for a lane into start, and returns false when the stream has none
@@ -382,7 +379,7 @@ std::int32_t search_lanes(std::int32_t ring_size, std::int32_t first_step, std::
         // lane, the ended lanes take them in one go.
         const std::uint32_t fresh = __builtin_popcountll(ended);
         if (refill_in_one_go &&
-            stream.skip + (fresh - 1) <= smaller(stream.last, stream.lane_limit)) {
+            stream.skip + (fresh - 1) <= std::min(stream.last, stream.lane_limit)) {
             restart_ended(lanes, stream.remainder, stream.quotient);
             skip_candidates(stream, fresh);
             continue;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <limits>
 #include <random>
 #include <string>
@@ -128,22 +127,6 @@ TEST(ClosureSolver, TakesAFastOrderExactlyWhereItIsProvenExact) {
     }
 }
 
-namespace {
-
-// The plain loop's answer for blocks, with the terminals' self-entries that the solver's matrix
-// holds now, held to [NO_EDGE, 0] as the solver holds them.
-std::int32_t plain_answer(const std::vector<Block>& blocks) {
-    const std::int32_t n = plain_fill(blocks);
-    for (const std::int32_t terminal : {n - 2, n - 1}) {
-        const std::int32_t self = terminal * (MAX_NODES + 1);
-        plain_weights()[self] = std::clamp(closure_weights()[self], NO_EDGE, 0);
-    }
-    plain_close(n);
-    return plain_weights()[(n - 2) * MAX_NODES + n - 1];
-}
-
-}  // namespace
-
 TEST(ClosureSolver, GivesThePlainLoopsAnswerForAnyDimensions) {
     // Outside the defined range only the plain loop's order gives the plain loop's answer; the
     // solver must take it there, on every processor.
@@ -154,7 +137,7 @@ TEST(ClosureSolver, GivesThePlainLoopsAnswerForAnyDimensions) {
                                       {1000000000, 3, -1},
                                       {-5, 7, -1},
                                       {-2147483648, 7, -1}};
-    const std::int32_t expected_known = plain_answer(known);
+    const std::int32_t expected_known = plain_tower_after_solver(known);
     EXPECT_EQ(solve(known), expected_known) << "a case of mixed extremes";
     std::mt19937 rng(14);
     const std::int32_t extremes[] = {MIN, MIN + 1, -1000000001, NO_EDGE,    -1,      0,
@@ -168,7 +151,7 @@ TEST(ClosureSolver, GivesThePlainLoopsAnswerForAnyDimensions) {
             const auto dim = [&] { return rng() % 3 == 0 ? any(rng) : extremes[pick(rng)]; };
             b = {dim(), dim(), dim()};
         }
-        const std::int32_t expected = plain_answer(blocks);
+        const std::int32_t expected = plain_tower_after_solver(blocks);
         ASSERT_EQ(solve(blocks), expected) << "round " << round;
     }
 }

@@ -13,6 +13,7 @@
 #include "counting_kernels.h"
 #include "counting_solver.h"
 #include "least_step_answers.h"
+#include "plain_counting.h"
 #include "runnable_paths.h"
 
 namespace {

@@ -1,6 +1,8 @@
 #include "plain_closure.h"
 
-#include "closure_limits.h"
+#include <algorithm>
+
+#include "closure_solver.h"
 
 namespace {
 
@@ -57,4 +59,23 @@ void plain_close(std::int32_t n) {
             }
         }
     }
+}
+
+std::int32_t plain_tower(const std::vector<Block>& blocks, std::int32_t top, std::int32_t ground) {
+    const std::int32_t n = plain_fill(blocks);
+    const std::int32_t s = n - 2;
+    const std::int32_t t = n - 1;
+    weight[s * (MAX_NODES + 1)] = top;
+    weight[t * (MAX_NODES + 1)] = ground;
+    plain_close(n);
+    return weight[s * MAX_NODES + t];
+}
+
+std::int32_t plain_tower_after_solver(const std::vector<Block>& blocks) {
+    const std::int32_t s = 3 * static_cast<std::int32_t>(blocks.size());
+    const std::int32_t t = s + 1;
+    const auto held = [](std::int32_t terminal) {
+        return std::clamp(closure_weights()[terminal * (MAX_NODES + 1)], NO_EDGE, 0);
+    };
+    return plain_tower(blocks, held(s), held(t));
 }

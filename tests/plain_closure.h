@@ -29,3 +29,13 @@ std::int32_t plain_fill(const std::vector<Block>& blocks);
 // Closes the n x n corner of plain_weights() with the triple loop, mid outermost, sums wrapping
 // modulo 2^32. REQUIRES: 0 <= n <= MAX_NODES.
 void plain_close(std::int32_t n);
+
+// The plain loop's answer for blocks when the terminals' self-entries enter the closure as top
+// and ground: fills the corner of plain_weights(), sets those entries, closes it and returns its
+// entry (s, t). REQUIRES: 1 to CLOSURE_MAX_BLOCKS blocks.
+std::int32_t plain_tower(const std::vector<Block>& blocks, std::int32_t top, std::int32_t ground);
+
+// The plain loop's answer that the closure solver must give for blocks next: plain_tower with
+// the terminals' self-entries that the solver's matrix holds now, held to [NO_EDGE, 0] as the
+// solver holds them. REQUIRES: 1 to CLOSURE_MAX_BLOCKS blocks.
+std::int32_t plain_tower_after_solver(const std::vector<Block>& blocks);

@@ -2,6 +2,12 @@
 
 #include <cstdlib>
 
+int compare_placements(const void* first, const void* second) {
+    const std::int32_t a1 = static_cast<const Placement*>(first)->a;
+    const std::int32_t a2 = static_cast<const Placement*>(second)->a;
+    return (a2 > a1) - (a2 < a1);
+}
+
 std::vector<Placement> plain_sorted_list(const std::vector<Block>& blocks) {
     std::vector<Placement> list;
     for (const Block& q : blocks) {

@@ -8,6 +8,18 @@
 
 #include "sorted_solver.h"
 
+// A Block with one edge vertical and its base sides in a chosen order.
+struct Placement {
+    std::int32_t a;  // first side of the base: the sort key
+    std::int32_t b;  // second side of the base
+    std::int32_t h;  // height
+};
+
+// The comparison for std::qsort over Placements, by a only: positive when the second has the
+// larger a, negative when the first has, 0 when they are equal, so the order is descending a.
+// Returns only the sign, which is defined for every pair of values.
+int compare_placements(const void* first, const void* second);
+
 // The Placements of blocks, six per Block in the listed order, sorted by std::qsort with
 // compare_placements.
 std::vector<Placement> plain_sorted_list(const std::vector<Block>& blocks);

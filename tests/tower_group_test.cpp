@@ -52,13 +52,8 @@ TEST(ClosureLanes, EveryPathClosesEachLaneAsThePlainLoop) {
                     const std::string label = std::string(path.name) + ", " +
                                               std::to_string(count) + " blocks, case " +
                                               std::to_string(c) + " of " + std::to_string(cases);
-                    plain_fill(all[c]);
-                    for (const std::int32_t self : {n - 2, n - 1}) {
-                        plain_weights()[self * (MAX_NODES + 1)] = NO_EDGE;
-                    }
-                    plain_close(n);
+                    ASSERT_EQ(heights[c], plain_tower(all[c], NO_EDGE, NO_EDGE)) << label;
                     const std::int32_t* m = plain_weights();
-                    ASSERT_EQ(heights[c], m[(n - 2) * MAX_NODES + n - 1]) << label;
                     for (std::int32_t p = 0; p < n; ++p) {
                         ASSERT_EQ(diagonals[c * n + p], m[p * (MAX_NODES + 1)]) << label;
                     }

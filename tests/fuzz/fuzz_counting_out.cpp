@@ -5,6 +5,7 @@
 #include "counting_cases.h"
 #include "counting_solver.h"
 #include "fuzz_support.h"
+#include "plain_counting.h"
 
 namespace {
 

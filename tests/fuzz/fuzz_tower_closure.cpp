@@ -4,7 +4,6 @@
 // bytes with small cases solved in groups, from the same weight matrix: the same reports and the
 // same matrix left behind.
 #include <algorithm>
-#include <initializer_list>
 #include <vector>
 
 #include "closure_solver.h"
@@ -17,15 +16,10 @@ constexpr std::int32_t CHECKED_BLOCKS = 12;
 
 std::int32_t solve_and_check(std::int32_t count, const Block* blocks) {
     if (count <= 0 || count > CHECKED_BLOCKS) return solve_closure(count, blocks);
-    const std::int32_t n = plain_fill(std::vector<Block>(blocks, blocks + count));
-    for (const std::int32_t terminal : {n - 2, n - 1}) {
-        const std::int32_t self = terminal * (MAX_NODES + 1);
-        plain_weights()[self] = std::clamp(closure_weights()[self], NO_EDGE, 0);
-    }
-    plain_close(n);
+    const std::int32_t expected =
+        plain_tower_after_solver(std::vector<Block>(blocks, blocks + count));
     const std::int32_t height = solve_closure(count, blocks);
-    require(height == plain_weights()[(n - 2) * MAX_NODES + n - 1],
-            "the closure solver differs from the plain loop");
+    require(height == expected, "the closure solver differs from the plain loop");
     return height;
 }
 

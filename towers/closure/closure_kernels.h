@@ -37,20 +37,21 @@ using CloseLanes = void(std::int32_t count, std::int32_t cases, const Block* con
                         std::int32_t* heights, std::int32_t* diagonals, std::int32_t keep,
                         std::int32_t* corner);
 
-#define DECLARE_CLOSURE_KERNELS(target, feature) \
-    namespace target {                           \
-    FillFitGraph fill_fit_graph;                 \
-    CloseTiled close_tiled;                      \
-    CloseSmall close_small;                      \
-    CloseLanes close_lanes;                      \
+#define DECLARE_CLOSURE_KERNELS(target, feature, vector_bytes) \
+    namespace target {                                         \
+    FillFitGraph fill_fit_graph;                               \
+    CloseTiled close_tiled;                                    \
+    CloseSmall close_small;                                    \
+    CloseLanes close_lanes;                                    \
     }
 FOR_EACH_KERNEL_TARGET(DECLARE_CLOSURE_KERNELS)
 #undef DECLARE_CLOSURE_KERNELS
 
 // One target's closure kernels.
 struct ClosurePath {
-    const char* name;     // the kernel target, e.g. "avx2"
-    const char* feature;  // the processor feature it needs ("" for the baseline)
+    const char* name;           // the kernel target, e.g. "avx2"
+    const char* feature;        // the processor feature it needs ("" for the baseline)
+    std::int32_t vector_bytes;  // the width of the vectors its kernels compute with: 16 or 32
 
     // Fills the corner of side k + 2 with the fit graph of the k Orientations.
     // REQUIRES: 1 <= k <= MAX_NODES - 2; lo, hi and height hold k entries each and lie outside m.
@@ -60,11 +61,10 @@ struct ClosurePath {
     // REQUIRES: 0 <= n <= MAX_NODES.
     CloseTiled* close_tiled;
 
-    // Fills the corner of side k + 2 with the fit graph of the k Orientations and closes it,
-    // storing each entry once. The self-entries (s, s) and (t, t) enter the closure with the
-    // values they have. On targets with vectors of 32 bytes or more the corner is built and
-    // closed in vector registers; on targets with 16-byte vectors, where a corner would spill
-    // more registers than the tiled path moves, it is filled and closed by the tiled path.
+    // Fills the corner of side k + 2 with the fit graph of the k Orientations and closes it in
+    // vector registers, storing each entry once. The self-entries (s, s) and (t, t) enter the
+    // closure with the values they have. The solver takes it on paths with 32-byte vectors only:
+    // with 16-byte vectors a corner spills more registers than the tiled path moves.
     // REQUIRES: k = 3 * count for 1 <= count <= CLOSURE_SMALL_MAX_BLOCKS; lo, hi and height hold
     // k entries each and lie outside m.
     CloseSmall* close_small;

@@ -9,6 +9,7 @@
 // One source in generic vectors, built once per kernel target.
 #include <cstring>
 
+#include "block_lanes.h"
 #include "closure_kernels.h"
 #include "simd.h"
 
@@ -75,27 +76,18 @@ void close_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32
     constexpr std::int32_t N = k + 2;
     constexpr std::int32_t s = k;
     constexpr std::int32_t t = k + 1;
-    // The dimensions of every lane's Blocks, lane by lane; lanes past the last case repeat it.
-    alignas(64) std::int32_t dims[3 * BLOCKS][LANES];
-    for (int l = 0; l < LANES; ++l) {
-        const Block* b = blocks[l < lanes ? l : lanes - 1];
-        for (std::int32_t i = 0; i < BLOCKS; ++i) {
-            dims[3 * i][l] = b[i].x;
-            dims[3 * i + 1][l] = b[i].y;
-            dims[3 * i + 2][l] = b[i].z;
-        }
-    }
+    Lanes x[BLOCKS];
+    Lanes y[BLOCKS];
+    Lanes z[BLOCKS];
+    load_block_lanes(blocks, lanes, x, y, z);
     Lanes lo[k];
     Lanes hi[k];
     Lanes height[k];
     for (std::int32_t i = 0; i < BLOCKS; ++i) {
-        const Lanes x = simd::load<Lanes>(dims[3 * i]);
-        const Lanes y = simd::load<Lanes>(dims[3 * i + 1]);
-        const Lanes z = simd::load<Lanes>(dims[3 * i + 2]);
         // The three Orientations of a Block in the order the solver makes them.
-        const Lanes p[3] = {x, x, y};
-        const Lanes q[3] = {y, z, z};
-        const Lanes h[3] = {z, y, x};
+        const Lanes p[3] = {x[i], x[i], y[i]};
+        const Lanes q[3] = {y[i], z[i], z[i]};
+        const Lanes h[3] = {z[i], y[i], x[i]};
         for (int o = 0; o < 3; ++o) {
             lo[3 * i + o] = simd::min(p[o], q[o]);
             hi[3 * i + o] = simd::max(p[o], q[o]);

@@ -24,7 +24,6 @@ namespace {
 using Slice = simd::Vector<std::int32_t, 4>;  // 4 columns of a row
 using Pair = simd::Vector<std::int32_t, 8>;   // the same 4 columns of two rows
 constexpr std::int32_t SLICE = 4;
-constexpr std::int32_t LOWEST = -2147483647 - 1;
 
 constexpr std::int32_t slice_count(std::int32_t n) {
     return (n + SLICE - 1) / SLICE;
@@ -70,7 +69,7 @@ ColumnSlice column_slice(const FitGraph& g) {
     } else {
         const auto side = [](const std::int32_t* sides) {
             return [&]<std::int32_t... I>(std::integer_sequence<std::int32_t, I...>) {
-                return Slice{(V + I < k ? sides[V + I] : LOWEST)...};
+                return Slice{(V + I < k ? sides[V + I] : simd::LOWEST)...};
             }
             (std::make_integer_sequence<std::int32_t, SLICE>{});
         };
@@ -194,15 +193,6 @@ void close_small_corner(std::int32_t* m, const std::int32_t* lo, const std::int3
 
 void close_small(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
                  const std::int32_t* height, std::int32_t k) {
-    // With vectors of 4 lanes a corner takes twice as many registers as there are (11 rows by 3
-    // slices for 3 Blocks), and the spills cost more than the tiled path's moves through memory:
-    // there small corners are closed tile by tile like the others (the benchmark's many tiny cases
-    // took half the time that way with SSE4.1).
-    if constexpr (simd::VECTOR_BYTES < 32) {
-        fill_fit_graph(m, lo, hi, height, k);
-        close_tiled(m, k + 2);
-        return;
-    }
     simd::with_constant<1, CLOSURE_SMALL_MAX_BLOCKS>(k / 3, [&](auto blocks) {
         close_small_corner<decltype(blocks)::value>(m, lo, hi, height);
     });

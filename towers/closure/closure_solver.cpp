@@ -99,7 +99,8 @@ std::int32_t solve_closure(std::int32_t count, const Block* blocks) {
     if (!free_order) {
         PATH.fill_fit_graph(weight, lo, hi, height, k);
         close_plain(weight, k + 2);
-    } else if (count <= CLOSURE_SMALL_MAX_BLOCKS) {
+    } else if (count <= CLOSURE_SMALL_MAX_BLOCKS && PATH.vector_bytes >= 32) {
+        // In registers where they are wide enough to hold the corner (closure_limits.h).
         PATH.close_small(weight, lo, hi, height, k);
     } else {
         PATH.fill_fit_graph(weight, lo, hi, height, k);
@@ -224,7 +225,7 @@ void solve_closure_group(std::int32_t cases, const std::int32_t* counts, const B
     std::int32_t run_start = 0;
     for (std::int32_t i = 0; i < cases; ++i) {
         const std::int32_t count = counts[i];
-        if (fits_lanes(count, blocks) && PATH.close_lanes != nullptr) {
+        if (fits_lanes(count, blocks)) {
             run.first[in_run] = blocks;
             run.count[in_run++] = count;
         } else {

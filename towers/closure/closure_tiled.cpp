@@ -10,6 +10,8 @@
 // written. Sums wrap modulo 2^32 like the plain loop's.
 #include "closure_tiled.h"
 
+#include <algorithm>
+
 #include "closure_kernels.h"
 #include "simd.h"
 
@@ -25,10 +27,6 @@ constexpr std::int32_t STRIP = 2 * LANES;
 constexpr std::int32_t PRODUCT_ROWS = (simd::VECTOR_REGISTERS - 4) / 2;
 constexpr std::int32_t PANEL_STRIPS = (MAX_NODES + STRIP - 1) / STRIP;
 static_assert(CLOSURE_TILE % STRIP == 0, "tiles start at the start of a strip");
-
-std::int32_t smaller(std::int32_t a, std::int32_t b) {
-    return a < b ? a : b;
-}
 
 I32 relaxed(I32 entry, I32 to_mid, I32 from_mid) {
     return simd::max(entry, simd::wrapping_add(to_mid, from_mid));
@@ -82,7 +80,7 @@ void pack_panel(const std::int32_t* m, std::int32_t n, std::int32_t start, std::
                 std::int32_t strip_begin, std::int32_t strip_end) {
     for (std::int32_t s = strip_begin; s < strip_end; ++s) {
         const std::int32_t first = s * STRIP;
-        const std::int32_t width = smaller(STRIP, n - first);
+        const std::int32_t width = std::min(STRIP, n - first);
         for (std::int32_t k = 0; k < size; ++k) {
             const std::int32_t* from = m + (start + k) * MAX_NODES + first;
             std::int32_t* to = panel + (s * CLOSURE_TILE + k) * STRIP;
@@ -196,7 +194,7 @@ void fill_fit_graph(std::int32_t* __restrict m, const std::int32_t* lo, const st
 void close_tiled(std::int32_t* m, std::int32_t n) {
     const std::int32_t strips = (n + STRIP - 1) / STRIP;
     for (std::int32_t start = 0; start < n; start += CLOSURE_TILE) {
-        const std::int32_t size = smaller(CLOSURE_TILE, n - start);
+        const std::int32_t size = std::min(CLOSURE_TILE, n - start);
         const std::int32_t end = start + size;
         close_tile(m, start, size);
         if (size == n) return;

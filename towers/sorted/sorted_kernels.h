@@ -23,20 +23,21 @@ using SolveSmall = std::int32_t(std::int32_t count, const Block* blocks);
 using SolveLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                         std::int32_t* heights);
 
-#define DECLARE_SORTED_KERNELS(target, feature) \
-    namespace target {                          \
-    FillTable fill_table;                       \
-    Rank rank;                                  \
-    SolveSmall solve_small;                     \
-    SolveLanes solve_lanes;                     \
+#define DECLARE_SORTED_KERNELS(target, feature, vector_bytes) \
+    namespace target {                                        \
+    FillTable fill_table;                                     \
+    Rank rank;                                                \
+    SolveSmall solve_small;                                   \
+    SolveLanes solve_lanes;                                   \
     }
 FOR_EACH_KERNEL_TARGET(DECLARE_SORTED_KERNELS)
 #undef DECLARE_SORTED_KERNELS
 
 // One target's sorted kernels.
 struct SortedPath {
-    const char* name;     // the kernel target, e.g. "avx2"
-    const char* feature;  // the processor feature it needs ("" for the baseline)
+    const char* name;           // the kernel target, e.g. "avx2"
+    const char* feature;        // the processor feature it needs ("" for the baseline)
+    std::int32_t vector_bytes;  // the width of the vectors its kernels compute with: 16 or 32
 
     // Fills table[0..k-1] with the stacking table of the k Placements given as the columns a, b
     // and h. Returns the largest entry (the smallest 32-bit value when k is 0). Reads the columns
@@ -60,9 +61,8 @@ struct SortedPath {
 
     // Solves cases Blocks-count cases side by side, one case per vector lane, case c's Blocks
     // being blocks[c][0..count-1]: heights[c] becomes what solve_small (or the general path)
-    // returns for that case, on every input. On targets with 16-byte vectors, cases of 2 to
-    // SORTED_SMALL_MAX_BLOCKS Blocks are handed to solve_small one by one instead, which is faster
-    // there than 4 lanes. Touches no memory but the Blocks, the heights and its own stack.
+    // returns for that case, on every input. Touches no memory but the Blocks, the heights and its
+    // own stack.
     // REQUIRES: 1 <= count <= SORTED_LANES_MAX_BLOCKS; cases >= 1.
     SolveLanes* solve_lanes;
 };

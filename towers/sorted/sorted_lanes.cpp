@@ -3,6 +3,7 @@
 // lane sorts its case's dimensions by a sorting network of compare-exchanges, which every lane
 // takes in lock step, lists the Placements in that order and fills the stacking table as the
 // general path does. One source in generic vectors, built once per kernel target.
+#include "block_lanes.h"
 #include "simd.h"
 #include "sorted_kernels.h"
 
@@ -63,23 +64,15 @@ void compare_exchange(Dimension& upper, Dimension& lower) {
 template <std::int32_t BLOCKS>
 void solve_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32_t* heights) {
     constexpr std::int32_t D = 3 * BLOCKS;
-    alignas(64) std::int32_t dims[D][LANES];
-    for (int l = 0; l < LANES; ++l) {
-        const Block* b = blocks[l < lanes ? l : lanes - 1];
-        for (std::int32_t i = 0; i < BLOCKS; ++i) {
-            dims[3 * i][l] = b[i].x;
-            dims[3 * i + 1][l] = b[i].y;
-            dims[3 * i + 2][l] = b[i].z;
-        }
-    }
+    Lanes x[BLOCKS];
+    Lanes y[BLOCKS];
+    Lanes z[BLOCKS];
+    load_block_lanes(blocks, lanes, x, y, z);
     Dimension d[D];
     for (std::int32_t i = 0; i < BLOCKS; ++i) {
-        const Lanes x = simd::load<Lanes>(dims[3 * i]);
-        const Lanes y = simd::load<Lanes>(dims[3 * i + 1]);
-        const Lanes z = simd::load<Lanes>(dims[3 * i + 2]);
-        d[3 * i] = {x, y, z};
-        d[3 * i + 1] = {y, x, z};
-        d[3 * i + 2] = {z, x, y};
+        d[3 * i] = {x[i], y[i], z[i]};
+        d[3 * i + 1] = {y[i], x[i], z[i]};
+        d[3 * i + 2] = {z[i], x[i], y[i]};
     }
     simd::for_each_constant<0, merge_network<D>().count>([&](auto e) {
         constexpr CompareExchange pair = merge_network<D>().pairs[e.value];
@@ -118,12 +111,6 @@ void solve_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32
 
 void solve_lanes(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                  std::int32_t* heights) {
-    // With 4 lanes a table of 12 to 24 Placements per lane costs more than solve_small's one
-    // case at a time across a vector's lanes.
-    if (simd::VECTOR_BYTES < 32 && count >= 2 && count <= SORTED_SMALL_MAX_BLOCKS) {
-        for (std::int32_t c = 0; c < cases; ++c) heights[c] = solve_small(count, blocks[c]);
-        return;
-    }
     simd::with_constant<1, SORTED_LANES_MAX_BLOCKS>(count, [&](auto constant) {
         constexpr std::int32_t BLOCKS = decltype(constant)::value;
         for (std::int32_t first = 0; first < cases; first += LANES) {

@@ -14,7 +14,7 @@ inline constexpr std::int32_t SORTED_MAX_BLOCKS = MAX_PLACEMENTS / 6;
 // would cost more than the table itself.
 inline constexpr std::int32_t SORTED_SMALL_MAX_BLOCKS = 4;
 // Up to this many Blocks, cases that follow one another in the input are solved side by side, one
-// case per vector lane (solve_lanes).
+// case per vector lane (solve_lanes); with 16-byte vectors, those solve_small takes stay with it.
 inline constexpr std::int32_t SORTED_LANES_MAX_BLOCKS = 8;
 
 static_assert(SORTED_MAX_BLOCKS <= MAX_CASE_BLOCKS);

@@ -1,7 +1,13 @@
 // The sorted kernels' table of paths: one per kernel target, in the build's order.
 #include "sorted_kernels.h"
 
-#define SORTED_PATH(target, feature) \
-    {#target, feature, target::fill_table, target::rank, target::solve_small, target::solve_lanes},
+#define SORTED_PATH(target, feature, vector_bytes) \
+    {#target,                                      \
+     feature,                                      \
+     vector_bytes,                                 \
+     target::fill_table,                           \
+     target::rank,                                 \
+     target::solve_small,                          \
+     target::solve_lanes},
 const SortedPath SORTED_PATHS[KERNEL_TARGET_COUNT] = {FOR_EACH_KERNEL_TARGET(SORTED_PATH)};
 #undef SORTED_PATH

@@ -39,7 +39,6 @@ namespace {
 // several cycles across the halves of a vector wider than 16 bytes and one within 16 bytes.
 using Rows = simd::Vector<std::int32_t, 4>;
 constexpr int LANES = simd::LANES_OF<Rows>;
-constexpr std::int32_t LOWEST = -2147483647 - 1;
 
 // Calls exchange(i, j) for every exchange of Batcher's merge exchange network for n keys, in
 // order (Knuth, The Art of Computer Programming, Vol. 3, 5.2.2, Algorithm M); an exchange puts
@@ -179,11 +178,6 @@ struct Table {
     Rows best[X];  // per row, the largest entry found so far that it can rest on, or 0
 };
 
-// Lanes 2p and 2p + 1 of v swapped.
-Rows swap_pairs(Rows v) {
-    return __builtin_shufflevector(v, v, 1, 0, 3, 2);
-}
-
 // Fills vector X of the rows: pairs 2X and 2X + 1.
 template <bool WITH_A, int N, int X>
 void fill_rows(Table<N>& rows, const Pairs<N>& pairs) {
@@ -191,7 +185,7 @@ void fill_rows(Table<N>& rows, const Pairs<N>& pairs) {
     constexpr int T = 2 * X;
     const std::uint64_t second_b = T + 1 < N ? pairs.b[T + 1] : 0;
     rows.b[X] = (Rows)Images{pairs.b[T], second_b};
-    rows.h[X] = swap_pairs(rows.b[X]);
+    rows.h[X] = simd::swap_pairs(rows.b[X]);
     rows.best[X] = Rows{};
     if constexpr (WITH_A) {
         const std::int32_t second_a = T + 1 < N ? pairs.a[T + 1] : 0;
@@ -241,12 +235,13 @@ template <int N>
 [[gnu::always_inline]] inline std::int32_t tallest(const Table<N>& rows) {
     constexpr int LAST = Table<N>::X - 1;
     constexpr int LIVE = Table<N>::K - LANES * LAST;  // rows in the last vector
-    Rows tallest = simd::splat<Rows>(LOWEST);
+    Rows tallest = simd::splat<Rows>(simd::LOWEST);
     simd::for_each_constant<0, LAST>([&](auto x) {
         tallest = simd::max(tallest, simd::wrapping_add(rows.best[x.value], rows.h[x.value]));
     });
     const Rows last = simd::wrapping_add(rows.best[LAST], rows.h[LAST]);
-    tallest = simd::max(tallest, simd::iota<Rows>() < LIVE ? last : simd::splat<Rows>(LOWEST));
+    tallest =
+        simd::max(tallest, simd::iota<Rows>() < LIVE ? last : simd::splat<Rows>(simd::LOWEST));
     return simd::largest_lane(tallest);
 }
 

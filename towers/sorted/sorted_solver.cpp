@@ -81,12 +81,6 @@ void rank_by_radix_sort(std::int32_t n) {
 
 }  // namespace
 
-int compare_placements(const void* first, const void* second) {
-    const std::int32_t a1 = static_cast<const Placement*>(first)->a;
-    const std::int32_t a2 = static_cast<const Placement*>(second)->a;
-    return (a2 > a1) - (a2 < a1);
-}
-
 std::int32_t solve_sorted(std::int32_t count, const Block* blocks) {
     if (count <= 0) return NO_TOWER;
     if (count <= SORTED_SMALL_MAX_BLOCKS) return PATH.solve_small(count, blocks);
@@ -116,6 +110,14 @@ struct LaneCases {
 
 LaneCases lane_cases;
 
+// Whether cases of count Blocks are solved side by side in lanes. With 16-byte vectors, 4 lanes
+// of tables of 12 to 24 Placements each cost more than solve_small's one case at a time across a
+// vector's lanes, so cases of 2 to SORTED_SMALL_MAX_BLOCKS Blocks take solve_small there.
+bool in_lanes(std::int32_t count) {
+    if (count < 1 || count > SORTED_LANES_MAX_BLOCKS) return false;
+    return PATH.vector_bytes >= 32 || count == 1 || count > SORTED_SMALL_MAX_BLOCKS;
+}
+
 }  // namespace
 
 void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
@@ -123,7 +125,7 @@ void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Bl
     std::int32_t listed[SORTED_LANES_MAX_BLOCKS + 1] = {};
     for (std::int32_t i = 0; i < cases; ++i) {
         const std::int32_t count = counts[i];
-        if (count >= 1 && count <= SORTED_LANES_MAX_BLOCKS) {
+        if (in_lanes(count)) {
             lane_cases.of_count[count][listed[count]] = blocks;
             lane_cases.index[count][listed[count]++] = i;
         } else {

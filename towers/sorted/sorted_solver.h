@@ -6,18 +6,6 @@
 #include "sorted_limits.h"
 #include "tower_block.h"
 
-// A Block with one edge vertical and its base sides in a chosen order.
-struct Placement {
-    std::int32_t a;  // first side of the base: the sort key
-    std::int32_t b;  // second side of the base
-    std::int32_t h;  // height
-};
-
-// The comparison for std::qsort over Placements, by a only: positive when the second has the
-// larger a, negative when the first has, 0 when they are equal, so the order is descending a.
-// Returns only the sign, which is defined for every pair of values.
-int compare_placements(const void* first, const void* second);
-
 // Returns the greatest tower height of the count Blocks, or NO_TOWER when count is not positive:
 // the largest entry of the stacking table (sorted_kernels.h) of the 6 * count Placements sorted
 // by descending a, sums wrapping modulo 2^32. Cases of up to SORTED_SMALL_MAX_BLOCKS Blocks are
@@ -30,7 +18,8 @@ std::int32_t solve_sorted(std::int32_t count, const Block* blocks);
 // Solves cases cases, as solve_sorted would one at a time: case i has counts[i] Blocks, which
 // follow those of the cases before it in blocks (a case with a count below 1 has none), and its
 // height goes to heights[i]. Cases of 1 to SORTED_LANES_MAX_BLOCKS Blocks are solved side by side
-// by Block count, one per vector lane (solve_lanes), the others by solve_sorted. No case reads
+// by Block count, one per vector lane (solve_lanes), but for those of 2 to SORTED_SMALL_MAX_BLOCKS
+// on paths with 16-byte vectors; the others by solve_sorted. No case reads
 // what another left in the static arrays, so the order among them does not matter.
 // REQUIRES: cases <= TOWER_GROUP_CASES; every count <= SORTED_MAX_BLOCKS.
 void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,

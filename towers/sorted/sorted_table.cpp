@@ -36,7 +36,6 @@ constexpr int LANES = simd::LANES_OF<Lanes>;
 // and a few to spare (3 vectors on x86-64, 7 on aarch64).
 constexpr int VECTORS = (simd::VECTOR_REGISTERS - 4) / 4;
 constexpr std::int32_t BLOCK_ROWS = LANES * VECTORS;
-constexpr std::int32_t LOWEST = -2147483647 - 1;
 
 struct RowBlock {
     Lanes a[VECTORS];
@@ -116,18 +115,10 @@ template <bool PAIRED>
     fold_own_rows<false>(rows);
 }
 
-// Lanes 2p and 2p + 1 of v swapped.
-Lanes swap_pairs(Lanes v) {
-    return [&]<int... I>(std::integer_sequence<int, I...>) {
-        return __builtin_shufflevector(v, v, (I ^ 1)...);
-    }
-    (std::make_integer_sequence<int, LANES>{});
-}
-
 [[gnu::always_inline]] inline void fold_block_rows(RowBlock& rows) {
     Lanes unpaired = {};
     simd::for_each_constant<0, VECTORS>(
-        [&](auto v) { unpaired |= rows.a[v.value] != swap_pairs(rows.a[v.value]); });
+        [&](auto v) { unpaired |= rows.a[v.value] != simd::swap_pairs(rows.a[v.value]); });
     if (simd::any(unpaired)) {
         fold_unpaired_rows(rows);
     } else {
@@ -170,11 +161,11 @@ Lanes fill_lead_block(const std::int32_t* a, const std::int32_t* b, const std::i
     RowBlock rows = whole_block(column_a, column_b, column_h, 0);
     fold_block_rows(rows);
     std::int32_t entries[BLOCK_ROWS];
-    Lanes tallest = simd::splat<Lanes>(LOWEST);
+    Lanes tallest = simd::splat<Lanes>(simd::LOWEST);
     simd::for_each_constant<0, VECTORS>([&](auto v) {
         const Lanes row = simd::iota<Lanes>() + LANES * v.value;
         const Lanes entry = entries_of(rows, v.value);
-        tallest = simd::max(tallest, row < pad ? simd::splat<Lanes>(LOWEST) : entry);
+        tallest = simd::max(tallest, row < pad ? simd::splat<Lanes>(simd::LOWEST) : entry);
         simd::store(entries + LANES * v.value, entry);
     });
     for (std::int32_t i = 0; i < lead; ++i) table[i] = entries[pad + i];
@@ -185,7 +176,7 @@ Lanes fill_lead_block(const std::int32_t* a, const std::int32_t* b, const std::i
 
 std::int32_t fill_table(const std::int32_t* a, const std::int32_t* b, const std::int32_t* h,
                         std::int32_t k, std::int32_t* table) {
-    if (k <= 0) return LOWEST;
+    if (k <= 0) return simd::LOWEST;
     const std::int32_t lead = k - (k - 1) / BLOCK_ROWS * BLOCK_ROWS;
     Lanes tallest = fill_lead_block(a, b, h, lead, table);
     std::int32_t group = 0;  // the first row whose a equals that of the block's first row
