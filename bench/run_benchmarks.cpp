@@ -40,42 +40,9 @@
 
 #include "workloads.h"
 
-// The programs' paths come from the build; a program not built in this tree has none.
-#ifndef TOWER_CLOSURE_PATH
-#define TOWER_CLOSURE_PATH nullptr
-#endif
-#ifndef TOWER_SORTED_PATH
-#define TOWER_SORTED_PATH nullptr
-#endif
-#ifndef TOWER_EXPLAIN_PATH
-#define TOWER_EXPLAIN_PATH nullptr
-#endif
-#ifndef COUNTING_OUT_PATH
-#define COUNTING_OUT_PATH nullptr
-#endif
-#ifndef PLAIN_TOWER_CLOSURE_PATH
-#define PLAIN_TOWER_CLOSURE_PATH nullptr
-#endif
-#ifndef PLAIN_TOWER_SORTED_PATH
-#define PLAIN_TOWER_SORTED_PATH nullptr
-#endif
-// Whether our programs hold AVX2 kernels (the build's WITH_AVX2), which sets the goals.
-#ifndef WITH_AVX2_KERNELS
-#define WITH_AVX2_KERNELS 1
-#endif
-#ifndef KERNEL_TARGET_NAMES
-#define KERNEL_TARGET_NAMES "the targets of the build"
-#endif
-#ifndef PLAIN_COUNTING_OUT_PATH
-#define PLAIN_COUNTING_OUT_PATH nullptr
-#endif
-// Whether our programs hold AVX-512 kernels, which sets the goals of the workloads that have one.
-#ifndef WITH_AVX512_KERNELS
-#define WITH_AVX512_KERNELS 0
-#endif
-#ifndef TOWER_FRAME_PATH
-#define TOWER_FRAME_PATH nullptr
-#endif
+// The build defines the programs' paths (TOWER_CLOSURE_PATH and the others), the names of its
+// kernel targets (KERNEL_TARGET_NAMES) and whether they hold AVX2 and AVX-512 kernels
+// (WITH_AVX2_KERNELS, WITH_AVX512_KERNELS), which set the goals.
 
 namespace {
 
@@ -89,7 +56,7 @@ struct Workload {
     const char* folder;     // rows with the same folder share its input, written once
     const char* file_name;  // the input file the programs read
     void (*write_input)(std::FILE* out);
-    const char* ours;             // path of our program, nullptr when not built
+    const char* ours;             // path of our program
     const char* plain;            // path of its plain reference
     double goal;                  // the least plain / ours time ratio wanted, with AVX2 kernels
     double goal_without_avx2;     // the same for a build without them
@@ -133,7 +100,7 @@ struct Run {
 
 struct Result {
     bool chosen = false;      // false: left out by --only
-    bool ran = false;         // false: our program or its reference is not built
+    bool ran = false;         // false: our program or its reference is missing
     bool passed = true;       // every run exited 0 with the same output as its partner
     double ratio = 0;         // plain / ours, fastest runs
     double median_ratio = 0;  // median of plain / ours over the timed pairs
@@ -437,7 +404,7 @@ void print_table(const Result* results, int pairs) {
         if (goal > 0) std::snprintf(goal_text, sizeof goal_text, ">= %.3gx", goal);
         if (!r.chosen) continue;
         if (!r.ran) {
-            std::printf("| %s | not built | | | | %s | | | | | |\n", w.name, goal_text);
+            std::printf("| %s | missing | | | | %s | | | | | |\n", w.name, goal_text);
             continue;
         }
         if (!r.passed) {

@@ -5,6 +5,17 @@
 #include <cstdio>
 #include <random>
 
+// Writes block_count Blocks, one a line, their dimensions drawn from dimension.
+inline void write_blocks(std::FILE* out, std::mt19937& random,
+                         std::uniform_int_distribution<int>& dimension, int block_count) {
+    for (int i = 0; i < block_count; ++i) {
+        const int x = dimension(random);
+        const int y = dimension(random);
+        const int z = dimension(random);
+        std::fprintf(out, "%d %d %d\n", x, y, z);
+    }
+}
+
 // Writes cases of block_count Blocks each, dimensions uniform in 1..max_dimension, then the 0.
 inline void write_tower_cases(std::FILE* out, unsigned seed, int cases, int block_count,
                               int max_dimension) {
@@ -12,12 +23,7 @@ inline void write_tower_cases(std::FILE* out, unsigned seed, int cases, int bloc
     std::uniform_int_distribution<int> dimension(1, max_dimension);
     for (int c = 0; c < cases; ++c) {
         std::fprintf(out, "%d\n", block_count);
-        for (int i = 0; i < block_count; ++i) {
-            const int x = dimension(random);
-            const int y = dimension(random);
-            const int z = dimension(random);
-            std::fprintf(out, "%d %d %d\n", x, y, z);
-        }
+        write_blocks(out, random, dimension, block_count);
     }
     std::fprintf(out, "0\n");
 }
@@ -32,12 +38,7 @@ inline void write_mixed_tower_cases(std::FILE* out, unsigned seed, int cases, in
     for (int c = 0; c < cases; ++c) {
         const int block_count = count(random);
         std::fprintf(out, "%d\n", block_count);
-        for (int i = 0; i < block_count; ++i) {
-            const int x = dimension(random);
-            const int y = dimension(random);
-            const int z = dimension(random);
-            std::fprintf(out, "%d %d %d\n", x, y, z);
-        }
+        write_blocks(out, random, dimension, block_count);
     }
     std::fprintf(out, "0\n");
 }
