@@ -63,6 +63,7 @@ struct Workload {
     bool shows_towers = false;    // ours prints lines of towers under the report lines of plain
     bool same_output = true;      // false: ours prints other answers (the frame's constant)
     double goal_with_avx512 = 0;  // the goal with AVX-512 kernels, where it is another
+    double goal_to_null = 0;      // the goal with --null, where it is another (AVX2 kernels)
 };
 
 const Workload WORKLOADS[] = {
@@ -71,13 +72,14 @@ const Workload WORKLOADS[] = {
     {"W2 sorted at capacity", "sorted_capacity", "tolvane.in", write_sorted_capacity,
      TOWER_SORTED_PATH, PLAIN_TOWER_SORTED_PATH, 34, 8},
     {"W3 many tiny cases, closure", "tiny_cases", "tolvane.in", write_tiny_cases,
-     TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 18, 8},
+     TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 33, 8, false, true, 0, 40},
     {"W3 many tiny cases, sorted", "tiny_cases", "tolvane.in", write_tiny_cases, TOWER_SORTED_PATH,
-     PLAIN_TOWER_SORTED_PATH, 12, 5},
+     PLAIN_TOWER_SORTED_PATH, 19, 5, false, true, 0, 20},
     {"W3m 1 to 8 blocks a case, closure", "mixed_small_cases", "tolvane.in",
-     write_mixed_small_cases, TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 18, 8},
+     write_mixed_small_cases, TOWER_CLOSURE_PATH, PLAIN_TOWER_CLOSURE_PATH, 18, 8, false, true, 0,
+     50},
     {"W3m 1 to 8 blocks a case, sorted", "mixed_small_cases", "tolvane.in", write_mixed_small_cases,
-     TOWER_SORTED_PATH, PLAIN_TOWER_SORTED_PATH, 12, 5},
+     TOWER_SORTED_PATH, PLAIN_TOWER_SORTED_PATH, 12, 5, false, true, 0, 22},
     {"W2 explain against sorted", "sorted_capacity", "tolvane.in", write_sorted_capacity,
      TOWER_EXPLAIN_PATH, TOWER_SORTED_PATH, 1 / 1.5, 1 / 1.5, true},
     {"W3 explain against sorted", "tiny_cases", "tolvane.in", write_tiny_cases, TOWER_EXPLAIN_PATH,
@@ -299,8 +301,20 @@ std::string megabytes(long kb) {
 }
 
 // The goal of a workload for this build of our programs.
+// Whether our programs take AVX-512 kernels here: the build holds them and this processor runs
+// them (the features the build's avx512 target needs).
+bool takes_avx512() {
+#if defined(__x86_64__)
+    return WITH_AVX512_KERNELS && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#else
+    return false;
+#endif
+}
+
 double goal_of(const Workload& w) {
-    if (WITH_AVX512_KERNELS && w.goal_with_avx512 > 0) return w.goal_with_avx512;
+    if (takes_avx512() && w.goal_with_avx512 > 0) return w.goal_with_avx512;
+    if (output_to_null && WITH_AVX2_KERNELS && w.goal_to_null > 0) return w.goal_to_null;
     return WITH_AVX2_KERNELS ? w.goal : w.goal_without_avx2;
 }
 
@@ -346,7 +360,7 @@ bool measure_large_rings(const std::string& work, int pairs, bool million, const
         const int runs = ring.once ? 1 : pairs;
         for (int run = 0; run < runs; ++run) {
             std::fprintf(stderr, "%s: run %d of %d\n", ring.name, run + 1, runs);
-            const Run r = run_program(COUNTING_OUT_PATH, folder, "ours");
+            const Run r = run_program(COUNTING_OUT_PATH, folder, "ours", output_to_null);
             std::FILE* answer = std::fopen((folder + "/ours.out").c_str(), "r");
             char line[32] = "";
             if (answer != nullptr) {
@@ -382,10 +396,12 @@ bool measure_large_rings(const std::string& work, int pairs, bool million, const
 void print_table(const Result* results, int pairs) {
     std::printf(
         "%d timed pair%s per workload after one warm-up pair; our programs' kernels built for "
-        "%s. Speed-up: plain / ours, fastest runs (median of the pairs' ratios beside it). "
+        "%s%s. Speed-up: plain / ours, fastest runs (median of the pairs' ratios beside it). "
         "Standard output of the timed runs: %s. The frame rows run the tower case loop with a "
         "constant solver, the floor under both tower programs.\n\n",
-        pairs, pairs == 1 ? "" : "s", KERNEL_TARGET_NAMES, output_to_null ? "/dev/null" : "a file");
+        pairs, pairs == 1 ? "" : "s", KERNEL_TARGET_NAMES,
+        WITH_AVX512_KERNELS && !takes_avx512() ? " (this processor has no AVX-512)" : "",
+        output_to_null ? "/dev/null" : "a file");
     std::printf(
         "| workload | ours fastest | plain fastest | speed-up | median | goal | goal met | "
         "ours median | plain median | ours peak | plain peak |\n");
