@@ -5,3 +5,6 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-x86_64 -cpu Nehalem)
+# Such a processor never takes the AVX-512 kernels: this build leaves them out, so that its check
+# of the kernel targets shows a build without them holds no AVX-512 instruction.
+set(WITH_AVX512 OFF CACHE BOOL "")
