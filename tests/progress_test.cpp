@@ -41,11 +41,12 @@ std::string cube_cases(int count) {
 
 TEST(ProgressLine, ShowsTheRingAndTheStepsTriedThenTheAnswer) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
-    // A ring of 300,000 takes more than a second.
-    const ProgramRun run = run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", "300000 0");
-    EXPECT_EQ(run.out, "273102\n");
+    // A ring that takes more than a second on every path: about 2 s with the AVX-512 lanes, 5 s
+    // with AVX2's (the ring of 300,000 took 1.1 s with AVX-512, too close to the second).
+    const ProgramRun run = run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", "300009 0");
+    EXPECT_EQ(run.out, "574387\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err.rfind("\rcounting_out: ring 300000: steps up to ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("\rcounting_out: ring 300009: steps up to ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.substr(run.err.size() - ERASE.size()), ERASE) << run.err;
 }
 
@@ -62,8 +63,8 @@ TEST(ProgressLine, FitsANarrowTerminalAndAPlainOne) {
     for (const Row& row : rows) {
         // 30 columns: each refresh writes at most 29, so the cursor never wraps.
         const ProgramRun run =
-            run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", "300000 0", row.term, 30);
-        EXPECT_EQ(run.out, "273102\n") << row.label;
+            run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", "300009 0", row.term, 30);
+        EXPECT_EQ(run.out, "574387\n") << row.label;
         ASSERT_FALSE(run.err.empty()) << row.label;
         std::size_t start = 0;
         while (start < run.err.size()) {
