@@ -38,11 +38,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel_targets.h"
 #include "workloads.h"
 
-// The build defines the programs' paths (TOWER_CLOSURE_PATH and the others), the names of its
-// kernel targets (KERNEL_TARGET_NAMES) and whether they hold AVX2 and AVX-512 kernels
-// (WITH_AVX2_KERNELS, WITH_AVX512_KERNELS), which set the goals.
+// The build defines the programs' paths (TOWER_CLOSURE_PATH and the others); the kernel targets
+// they hold come from the build's target list, which sets the goals.
 
 namespace {
 
@@ -58,12 +58,12 @@ struct Workload {
     void (*write_input)(std::FILE* out);
     const char* ours;             // path of our program
     const char* plain;            // path of its plain reference
-    double goal;                  // the least plain / ours time ratio wanted, with AVX2 kernels
-    double goal_without_avx2;     // the same for a build without them
+    double goal;                  // the least plain / ours time ratio wanted, AVX2 kernels taken
+    double goal_without_avx2;     // the same where narrower kernels are taken
     bool shows_towers = false;    // ours prints lines of towers under the report lines of plain
     bool same_output = true;      // false: ours prints other answers (the frame's constant)
-    double goal_with_avx512 = 0;  // the goal with AVX-512 kernels, where it is another
-    double goal_to_null = 0;      // the goal with --null, where it is another (AVX2 kernels)
+    double goal_with_avx512 = 0;  // the goal where AVX-512 kernels are taken, if another
+    double goal_to_null = 0;      // the goal with --null, if another (AVX2 kernels or wider)
 };
 
 const Workload WORKLOADS[] = {
@@ -300,22 +300,33 @@ std::string megabytes(long kb) {
     return text;
 }
 
-// The goal of a workload for this build of our programs.
-// Whether our programs take AVX-512 kernels here: the build holds them and this processor runs
-// them (the features the build's avx512 target needs).
-bool takes_avx512() {
-#if defined(__x86_64__)
-    return WITH_AVX512_KERNELS && __builtin_cpu_supports("avx512f") &&
-           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-#else
-    return false;
-#endif
+// The kernel targets our programs hold, best first, as the build's list names them.
+std::string target_names() {
+    std::string names;
+#define ADD_TARGET_NAME(target, feature, vector_bytes) \
+    names += names.empty() ? #target : ", " #target;
+    FOR_EACH_KERNEL_TARGET(ADD_TARGET_NAME)
+#undef ADD_TARGET_NAME
+    return names;
 }
 
+// The kernel target our programs take on this processor: the first of the list that it runs, as
+// every kernel family chooses (first_runnable).
+std::string taken_target() {
+#define TAKE_IF_RUNNABLE(target, feature, vector_bytes) \
+    if (cpu_supports(feature)) return #target;
+    FOR_EACH_KERNEL_TARGET(TAKE_IF_RUNNABLE)
+#undef TAKE_IF_RUNNABLE
+    return "";
+}
+
+// The goal of a workload for the kernels our programs take here.
 double goal_of(const Workload& w) {
-    if (takes_avx512() && w.goal_with_avx512 > 0) return w.goal_with_avx512;
-    if (output_to_null && WITH_AVX2_KERNELS && w.goal_to_null > 0) return w.goal_to_null;
-    return WITH_AVX2_KERNELS ? w.goal : w.goal_without_avx2;
+    const std::string taken = taken_target();
+    if (taken == "avx512" && w.goal_with_avx512 > 0) return w.goal_with_avx512;
+    const bool avx2 = taken == "avx512" || taken == "avx2";
+    if (output_to_null && avx2 && w.goal_to_null > 0) return w.goal_to_null;
+    return avx2 ? w.goal : w.goal_without_avx2;
 }
 
 // Digits after the point for a ratio: one, or three below 1, where the rows timed against another
@@ -396,11 +407,12 @@ bool measure_large_rings(const std::string& work, int pairs, bool million, const
 void print_table(const Result* results, int pairs) {
     std::printf(
         "%d timed pair%s per workload after one warm-up pair; our programs' kernels built for "
-        "%s%s. Speed-up: plain / ours, fastest runs (median of the pairs' ratios beside it). "
+        "%s (%s taken here). Speed-up: plain / ours, fastest runs (median of the pairs' ratios "
+        "beside "
+        "it). "
         "Standard output of the timed runs: %s. The frame rows run the tower case loop with a "
         "constant solver, the floor under both tower programs.\n\n",
-        pairs, pairs == 1 ? "" : "s", KERNEL_TARGET_NAMES,
-        WITH_AVX512_KERNELS && !takes_avx512() ? " (this processor has no AVX-512)" : "",
+        pairs, pairs == 1 ? "" : "s", target_names().c_str(), taken_target().c_str(),
         output_to_null ? "/dev/null" : "a file");
     std::printf(
         "| workload | ours fastest | plain fastest | speed-up | median | goal | goal met | "
