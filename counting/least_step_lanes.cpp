@@ -690,8 +690,7 @@ std::int32_t search_lock_step(std::int32_t ring_size, std::int32_t first_step,
     static Group<Word> group;
     const std::uint32_t count = static_cast<std::uint32_t>(ring_size) - 1;
     const std::uint32_t last = static_cast<std::uint32_t>(last_step) - 1;
-    std::uint32_t size = count / 2;
-    size = size < static_cast<std::uint32_t>(Group<Word>::CAPACITY) ? size : Group<Word>::CAPACITY;
+    const std::uint32_t size = std::min<std::uint32_t>(count / 2, Group<Word>::CAPACITY);
     for (std::uint32_t s0 = static_cast<std::uint32_t>(first_step) - 1;; s0 += size) {
         const std::uint32_t n = last - s0 < size ? last - s0 + 1 : size;
         const std::uint32_t best = search_group(group, count, s0, static_cast<int>(n));
@@ -700,16 +699,15 @@ std::int32_t search_lock_step(std::int32_t ring_size, std::int32_t first_step,
     }
 }
 
-// The smallest ring the lock-step search takes: its groups must be large enough to fill the
-// vectors.
-template <class Word>
+// The smallest ring the lock-step search takes, on lanes of either width: its groups must be large
+// enough to fill the vectors.
 constexpr std::int32_t LOCK_STEP_MIN_RING = 400;
 
 }  // namespace
 
 [[gnu::flatten]] std::int32_t least_step_narrow(std::int32_t ring_size, std::int32_t first_step,
                                                 std::int32_t last_step) {
-    if (ring_size >= LOCK_STEP_MIN_RING<std::uint16_t>) {
+    if (ring_size >= LOCK_STEP_MIN_RING) {
         return search_lock_step<std::uint16_t>(ring_size, first_step, last_step);
     }
     return search_lanes<Lanes<std::int16_t>>(ring_size, first_step, last_step);
@@ -717,7 +715,7 @@ constexpr std::int32_t LOCK_STEP_MIN_RING = 400;
 
 [[gnu::flatten]] std::int32_t least_step_wide(std::int32_t ring_size, std::int32_t first_step,
                                               std::int32_t last_step) {
-    if (ring_size >= LOCK_STEP_MIN_RING<std::uint32_t>) {
+    if (ring_size >= LOCK_STEP_MIN_RING) {
         return search_lock_step<std::uint32_t>(ring_size, first_step, last_step);
     }
     return search_lanes<Lanes<std::int32_t>>(ring_size, first_step, last_step);
