@@ -46,8 +46,8 @@ set(KERNEL_TARGET_VECTOR_BYTES_baseline 16)
 message(STATUS "Kernel targets: ${KERNEL_TARGETS}")
 
 # The lists for the sources, best first: X(name, "features", vector bytes) per target, the
-# features separated by blanks ("" for the baseline), and CHECK("features", test) per target that needs any, the test
-# asking the processor for each of them.
+# features separated by blanks ("" for the baseline), and CHECK("features", test) per target that
+# needs any, the test asking the processor for each of them.
 set(KERNEL_TARGET_LIST "")
 set(KERNEL_TARGET_CHECKS "")
 foreach(target IN LISTS KERNEL_TARGETS)
