@@ -50,6 +50,8 @@ void relax_pass(Lanes (&m)[N][N], std::int32_t mid) {
         }
     }
     for (std::int32_t r = 0; r < N; ++r) {
+        if (r == mid) r += K;  // the pass's own rows: below
+        if (r >= N) break;
         Lanes to[K];
         through(m[r], from, K, to);
         for (std::int32_t q = 0; q < N; ++q) {
@@ -60,6 +62,27 @@ void relax_pass(Lanes (&m)[N][N], std::int32_t mid) {
             m[r][q] = entry;
         }
     }
+    // Row mid + j as the steps before its own left it is from[j], and its own step leaves it as it
+    // is: only the steps after it remain.
+    simd::for_each_constant<0, K - 1>([&](auto constant) {
+        constexpr std::int32_t j = decltype(constant)::value;
+        Lanes to[K];
+        for (std::int32_t i = j + 1; i < K; ++i) {
+            Lanes entry = from[j][mid + i];
+            for (std::int32_t l = j + 1; l < i; ++l) {
+                entry = simd::max(entry, simd::wrapping_add(to[l], from[l][mid + i]));
+            }
+            to[i] = entry;
+        }
+        for (std::int32_t q = 0; q < N; ++q) {
+            Lanes entry = from[j][q];
+            for (std::int32_t i = j + 1; i < K; ++i) {
+                entry = simd::max(entry, simd::wrapping_add(to[i], from[i][q]));
+            }
+            m[mid + j][q] = entry;
+        }
+    });
+    for (std::int32_t q = 0; q < N; ++q) m[mid + K - 1][q] = from[K - 1][q];
 }
 
 // The steps of the plain order that one pass over the rows takes, for a corner of side N: more
