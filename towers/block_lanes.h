@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "simd.h"
 #include "tower_block.h"
@@ -16,20 +17,18 @@ template <std::int32_t BLOCKS, class Lanes>
 void load_block_lanes(const Block* const* blocks, std::int32_t lanes, Lanes (&x)[BLOCKS],
                       Lanes (&y)[BLOCKS], Lanes (&z)[BLOCKS]) {
     constexpr int LANES = simd::LANES_OF<Lanes>;
-    alignas(64) std::int32_t dims[3][BLOCKS][LANES];
-    for (int l = 0; l < LANES; ++l) {
-        const Block* b = blocks[l < lanes ? l : lanes - 1];
+    const Block* b[LANES];
+    for (int l = 0; l < LANES; ++l) b[l] = blocks[l < lanes ? l : lanes - 1];
+    // Each vector straight from the lanes' values: stores of single lanes read back as a vector
+    // would wait for every store to land first.
+    [&]<int... L>(std::integer_sequence<int, L...>) {
         for (std::int32_t i = 0; i < BLOCKS; ++i) {
-            dims[0][i][l] = b[i].x;
-            dims[1][i][l] = b[i].y;
-            dims[2][i][l] = b[i].z;
+            x[i] = Lanes{b[L][i].x...};
+            y[i] = Lanes{b[L][i].y...};
+            z[i] = Lanes{b[L][i].z...};
         }
     }
-    for (std::int32_t i = 0; i < BLOCKS; ++i) {
-        x[i] = simd::load<Lanes>(dims[0][i]);
-        y[i] = simd::load<Lanes>(dims[1][i]);
-        z[i] = simd::load<Lanes>(dims[2][i]);
-    }
+    (std::make_integer_sequence<int, LANES>{});
 }
 
 }  // namespace KERNEL_TARGET
