@@ -89,4 +89,28 @@ TEST_F(ReportWriterTest, WritesCaseNumbersOfEveryLengthInAnyOrder) {
     EXPECT_EQ(written(), expected);
 }
 
+TEST_F(ReportWriterTest, WritesRunsOfCaseNumbersAsOneByOne) {
+    // Runs across every carry of a digit, into a new digit, up to the last that the counted digits
+    // hold and past it, with heights of every sign and length.
+    const struct {
+        std::int32_t first;
+        std::int32_t cases;
+    } runs[] = {{0, 12},       {1, 1},         {7, 300},         {95, 10},
+                {9990, 20},    {999990, 20},   {99999990, 9},    {99999990, 10},
+                {99999999, 3}, {100000000, 2}, {2147483600, 48}, {5, 0}};
+    std::mt19937 rng(11);
+    std::string expected;
+    for (const auto& run : runs) {
+        std::vector<std::int32_t> heights(static_cast<std::size_t>(run.cases));
+        for (std::int32_t& h : heights) h = static_cast<std::int32_t>(rng()) >> (rng() % 32);
+        if (run.cases > 1) heights[1] = std::numeric_limits<std::int32_t>::min();
+        write_tower_reports(writer, run.first, run.cases, heights.data());
+        for (std::int32_t i = 0; i < run.cases; ++i) {
+            expected += "Case " + std::to_string(run.first + i) +
+                        ": maximum height = " + std::to_string(heights[i]) + "\n";
+        }
+    }
+    EXPECT_EQ(written(), expected);
+}
+
 }  // namespace

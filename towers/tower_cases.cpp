@@ -46,9 +46,8 @@ void solve_held(const TowerProgram& program, ReportWriter& writer, std::int32_t&
                 Held& held) {
     if (held.cases == 0) return;
     program.solve_group(held.cases, counts, blocks, heights);
-    for (std::int32_t i = 0; i < held.cases; ++i) {
-        write_report(writer, ++case_number, counts[i], heights[i]);
-    }
+    write_tower_reports(writer, case_number + 1, held.cases, heights);
+    for (std::int32_t i = 0; i < held.cases; ++i) count_progress(++case_number, counts[i]);
     held = {};
 }
 
