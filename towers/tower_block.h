@@ -14,8 +14,10 @@ struct Block {
 inline constexpr std::int32_t MAX_CASE_BLOCKS = 332;
 
 // The most cases a tower solver takes at once to solve side by side (a group), and the most
-// Blocks such a case may have.
-inline constexpr std::int32_t TOWER_GROUP_CASES = 256;
+// Blocks such a case may have. A group's cases of each count fill vectors of lanes, and the last
+// vector of each count is filled in part: the more cases a group holds, the less of it is left
+// empty.
+inline constexpr std::int32_t TOWER_GROUP_CASES = 1024;
 inline constexpr std::int32_t TOWER_GROUP_MAX_BLOCKS = 8;
 
 // The height reported for a case without Blocks, by both tower solvers, so that both programs
