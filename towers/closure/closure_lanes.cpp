@@ -23,66 +23,39 @@ constexpr int LANES = simd::LANES_OF<Lanes>;
 // Row mid + j is what steps mid to mid + j - 1 leave it before the pass reaches it (its own step,
 // and the later ones of the pass through it, do not change it or its column mid + j), and the
 // entry m[r][mid + j] that step mid + j reads is what the steps before it in the pass leave it: so
-// each row takes all K steps in turn, in the plain order, while it is loaded once.
+// each row takes all K steps in turn, in the plain order, while it is loaded once. Row mid + j
+// itself, as the steps before its own left it, is kept for the pass, and takes only the steps
+// after its own, since its own leaves it as it is.
 template <std::int32_t K, std::int32_t N>
 void relax_pass(Lanes (&m)[N][N], std::int32_t mid) {
-    // Row r's entries m[r][mid + i] as step mid + i reads them.
-    const auto through = [&](const Lanes* row, const Lanes(&from)[K][N], std::int32_t steps,
-                             Lanes(&to)[K]) {
-        for (std::int32_t i = 0; i < steps; ++i) {
-            Lanes entry = row[mid + i];
-            for (std::int32_t l = 0; l < i; ++l) {
+    Lanes from[K][N];
+    // Steps mid + first to mid + last - 1 on one row: src as they find it, dst as they leave it.
+    const auto take_steps = [&](const Lanes* src, Lanes* dst, std::int32_t first,
+                                std::int32_t last) {
+        Lanes to[K];  // the row's entries m[r][mid + i] as step mid + i reads them
+        for (std::int32_t i = first; i < last; ++i) {
+            Lanes entry = src[mid + i];
+            for (std::int32_t l = first; l < i; ++l) {
                 entry = simd::max(entry, simd::wrapping_add(to[l], from[l][mid + i]));
             }
             to[i] = entry;
+        }
+        for (std::int32_t q = 0; q < N; ++q) {
+            Lanes entry = src[q];
+            for (std::int32_t i = first; i < last; ++i) {
+                entry = simd::max(entry, simd::wrapping_add(to[i], from[i][q]));
+            }
+            dst[q] = entry;
         }
     };
-    Lanes from[K][N];
-    for (std::int32_t j = 0; j < K; ++j) {
-        Lanes to[K];
-        through(m[mid + j], from, j, to);
-        for (std::int32_t q = 0; q < N; ++q) {
-            Lanes entry = m[mid + j][q];
-            for (std::int32_t i = 0; i < j; ++i) {
-                entry = simd::max(entry, simd::wrapping_add(to[i], from[i][q]));
-            }
-            from[j][q] = entry;
-        }
-    }
+    simd::for_each_constant<0, K>(
+        [&](auto j) { take_steps(m[mid + j.value], from[j.value], 0, j.value); });
     for (std::int32_t r = 0; r < N; ++r) {
         if (r == mid) r += K;  // the pass's own rows: below
-        if (r >= N) break;
-        Lanes to[K];
-        through(m[r], from, K, to);
-        for (std::int32_t q = 0; q < N; ++q) {
-            Lanes entry = m[r][q];
-            for (std::int32_t i = 0; i < K; ++i) {
-                entry = simd::max(entry, simd::wrapping_add(to[i], from[i][q]));
-            }
-            m[r][q] = entry;
-        }
+        if (r < N) take_steps(m[r], m[r], 0, K);
     }
-    // Row mid + j as the steps before its own left it is from[j], and its own step leaves it as it
-    // is: only the steps after it remain.
-    simd::for_each_constant<0, K - 1>([&](auto constant) {
-        constexpr std::int32_t j = decltype(constant)::value;
-        Lanes to[K];
-        for (std::int32_t i = j + 1; i < K; ++i) {
-            Lanes entry = from[j][mid + i];
-            for (std::int32_t l = j + 1; l < i; ++l) {
-                entry = simd::max(entry, simd::wrapping_add(to[l], from[l][mid + i]));
-            }
-            to[i] = entry;
-        }
-        for (std::int32_t q = 0; q < N; ++q) {
-            Lanes entry = from[j][q];
-            for (std::int32_t i = j + 1; i < K; ++i) {
-                entry = simd::max(entry, simd::wrapping_add(to[i], from[i][q]));
-            }
-            m[mid + j][q] = entry;
-        }
-    });
-    for (std::int32_t q = 0; q < N; ++q) m[mid + K - 1][q] = from[K - 1][q];
+    simd::for_each_constant<0, K>(
+        [&](auto j) { take_steps(from[j.value], m[mid + j.value], j.value + 1, K); });
 }
 
 // The steps of the plain order that one pass over the rows takes, for a corner of side N: more
