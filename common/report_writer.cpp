@@ -15,6 +15,16 @@ namespace {
 // for the bytes that put_int may store past its number.
 constexpr std::size_t LONGEST_LINE = 64;
 
+// The fixed texts of the report line, padded with zeros to whole words: a line writer may copy
+// one whole and write the next piece over the padding.
+constexpr char REPORT_CASE[8] = "Case ";
+constexpr std::size_t REPORT_CASE_LENGTH = 5;
+constexpr char REPORT_HEIGHT[24] = ": maximum height = ";
+constexpr std::size_t REPORT_HEIGHT_LENGTH = 19;
+static_assert(REPORT_CASE[REPORT_CASE_LENGTH - 1] == ' ' && REPORT_CASE[REPORT_CASE_LENGTH] == 0);
+static_assert(REPORT_HEIGHT[REPORT_HEIGHT_LENGTH - 1] == ' ' &&
+              REPORT_HEIGHT[REPORT_HEIGHT_LENGTH] == 0);
+
 void hand_over(ReportWriter& w) {
     if (w.used != 0 && w.error_number == 0) {
         // Answers that go to a terminal must not land on the progress line.
@@ -160,12 +170,10 @@ void writer_attach(ReportWriter& w, std::FILE* stream) {
 }
 
 void write_tower_report(ReportWriter& w, std::int32_t case_number, std::int32_t height) {
-    static constexpr char CASE[] = "Case ";
-    static constexpr char HEIGHT[] = ": maximum height = ";
     char* out = make_room(w);
-    out = put_text(out, CASE, sizeof CASE - 1);
+    out = put_text(out, REPORT_CASE, REPORT_CASE_LENGTH);
     out = put_int(out, case_number);
-    out = put_text(out, HEIGHT, sizeof HEIGHT - 1);
+    out = put_text(out, REPORT_HEIGHT, REPORT_HEIGHT_LENGTH);
     out = put_int(out, height);
     *out++ = '\n';
     line_done(w, out);
@@ -218,9 +226,6 @@ void count_on(DigitCounter& counter) {
 
 void write_tower_reports(ReportWriter& w, std::int32_t first_case, std::int32_t cases,
                          const std::int32_t* heights) {
-    static constexpr char CASE[8] = "Case ";
-    static constexpr char HEIGHT[24] = ": maximum height = ";
-    constexpr std::size_t HEIGHT_LENGTH = 19;
     // A terminal gets each line as it is done. The counter holds 8 digits, and the case after the
     // last is counted too.
     if (w.each_line || first_case > 99999999 - cases) {
@@ -231,11 +236,11 @@ void write_tower_reports(ReportWriter& w, std::int32_t first_case, std::int32_t 
     for (std::int32_t i = 0; i < cases; ++i) {
         char* out = make_room(w);
         // Whole words, each written over by the next piece.
-        std::memcpy(out, CASE, sizeof CASE);
-        put_eight(out + 5, counter_digits(counter));
-        out += 5 + counter.digits;
-        std::memcpy(out, HEIGHT, sizeof HEIGHT);
-        out = put_int(out + HEIGHT_LENGTH, heights[i]);
+        std::memcpy(out, REPORT_CASE, sizeof REPORT_CASE);
+        put_eight(out + REPORT_CASE_LENGTH, counter_digits(counter));
+        out += REPORT_CASE_LENGTH + counter.digits;
+        std::memcpy(out, REPORT_HEIGHT, sizeof REPORT_HEIGHT);
+        out = put_int(out + REPORT_HEIGHT_LENGTH, heights[i]);
         *out++ = '\n';
         w.used = static_cast<std::size_t>(out - w.buffer);
         count_on(counter);
@@ -246,13 +251,11 @@ void write_tower_reports(ReportWriter& w, std::int32_t first_case, std::int32_t 
 }
 
 void write_tall_tower_report(ReportWriter& w, std::int32_t case_number, std::int64_t height) {
-    static constexpr char CASE[] = "Case ";
-    static constexpr char HEIGHT[] = ": maximum height = ";
     // "Case -2147483648: maximum height = -9223372036854775808\n" and 7 bytes past it.
     char* out = make_room_for(w, 64);
-    out = put_text(out, CASE, sizeof CASE - 1);
+    out = put_text(out, REPORT_CASE, REPORT_CASE_LENGTH);
     out = put_int(out, case_number);
-    out = put_text(out, HEIGHT, sizeof HEIGHT - 1);
+    out = put_text(out, REPORT_HEIGHT, REPORT_HEIGHT_LENGTH);
     out = put_int64(out, height);
     *out++ = '\n';
     line_done(w, out);
