@@ -301,23 +301,25 @@ std::string megabytes(long kb) {
 }
 
 // The kernel targets our programs hold, best first, as the build's list names them.
+struct KernelTarget {
+    const char* name;
+    const char* feature;
+};
+#define KERNEL_TARGET_ENTRY(target, feature, vector_bytes) {#target, feature},
+constexpr KernelTarget KERNEL_TARGETS[] = {FOR_EACH_KERNEL_TARGET(KERNEL_TARGET_ENTRY)};
+#undef KERNEL_TARGET_ENTRY
+
 std::string target_names() {
     std::string names;
-#define ADD_TARGET_NAME(target, feature, vector_bytes) \
-    names += names.empty() ? #target : ", " #target;
-    FOR_EACH_KERNEL_TARGET(ADD_TARGET_NAME)
-#undef ADD_TARGET_NAME
+    for (const KernelTarget& target : KERNEL_TARGETS) {
+        names += names.empty() ? target.name : std::string(", ") + target.name;
+    }
     return names;
 }
 
-// The kernel target our programs take on this processor: the first of the list that it runs, as
-// every kernel family chooses (first_runnable).
+// The kernel target our programs take on this processor, chosen as every kernel family chooses.
 std::string taken_target() {
-#define TAKE_IF_RUNNABLE(target, feature, vector_bytes) \
-    if (cpu_supports(feature)) return #target;
-    FOR_EACH_KERNEL_TARGET(TAKE_IF_RUNNABLE)
-#undef TAKE_IF_RUNNABLE
-    return "";
+    return first_runnable(KERNEL_TARGETS).name;
 }
 
 // The goal of a workload for the kernels our programs take here.
@@ -408,8 +410,7 @@ void print_table(const Result* results, int pairs) {
     std::printf(
         "%d timed pair%s per workload after one warm-up pair; our programs' kernels built for "
         "%s (%s taken here). Speed-up: plain / ours, fastest runs (median of the pairs' ratios "
-        "beside "
-        "it). "
+        "beside it). "
         "Standard output of the timed runs: %s. The frame rows run the tower case loop with a "
         "constant solver, the floor under both tower programs.\n\n",
         pairs, pairs == 1 ? "" : "s", target_names().c_str(), taken_target().c_str(),
