@@ -1,11 +1,11 @@
 // The counting-out solver's lane searches: the least step that leaves element 2 last, found by
 // running the survivor test for many candidate steps side by side, one per lane of a set of
-// vectors, without a single division (least_step_lanes.cpp says why every lane gives the
-// survivor loop's answer): on large rings a group of consecutive steps in lock step, every lane at
-// the same count of elements left. The kernel source is built once per kernel target, and the table
-// COUNTING_PATHS holds one path per target. Each path has lanes of two widths: 16-bit lanes,
-// twice as many per vector, for rings up to NARROW_LANE_MAX_RING, and 32-bit lanes for larger
-// ones.
+// vectors, without a single division (refill_lanes.cpp and lock_step_lanes.cpp say why every
+// lane gives the survivor loop's answer): on large rings a group of consecutive steps in lock
+// step, every lane at the same count of elements left. The kernel sources are built once per
+// kernel target, and the table COUNTING_PATHS holds one path per target. Each path has lanes of
+// two widths: 16-bit lanes, twice as many per vector, for rings up to NARROW_LANE_MAX_RING, and
+// 32-bit lanes for larger ones.
 #pragma once
 
 #include <cstdint>

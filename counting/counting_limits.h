@@ -8,7 +8,7 @@
 inline constexpr std::int32_t MAX_STEP = 2147483647;
 inline constexpr std::int32_t NO_STEP = 0;
 
-// Turns a lane runs between two looks at its state (least_step_lanes.cpp says why).
+// Turns a lane runs between two looks at its state (refill_lanes.cpp says why).
 inline constexpr std::int32_t LANE_BLOCK_STEPS = 8;
 // The smallest ring that the lane searches take: its full count, 2 LANE_BLOCK_STEPS, leaves a
 // fresh lane room for one safe block.
@@ -23,3 +23,7 @@ constexpr std::int32_t lane_max_ring(std::int32_t word_max) {
 // The largest ring of the 16-bit lanes (32760) and of the 32-bit lanes (2147483640).
 inline constexpr std::int32_t NARROW_LANE_MAX_RING = lane_max_ring(32767);
 inline constexpr std::int32_t WIDE_LANE_MAX_RING = lane_max_ring(2147483647);
+
+// The smallest ring the lock-step search takes, on lanes of either width: its groups, of half the
+// ring's steps, must be large enough to fill the vectors.
+inline constexpr std::int32_t LOCK_STEP_MIN_RING = 400;
