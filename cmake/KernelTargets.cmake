@@ -11,7 +11,7 @@
 # A target is its name, its compiler flags, the processor features it needs, as the compiler's
 # __builtin_cpu_supports names them, and the width of the vectors its kernels compute with (32
 # bytes where AVX2 is there to carry them, else 16; the AVX-512 target keeps 32 but for the
-# counting lanes, see least_step_lanes.cpp); the run-time check is generated from them, so a
+# counting lanes, see lock_step_lanes.cpp); the run-time check is generated from them, so a
 # new target is added here and nowhere else.
 
 option(WITH_AVX512

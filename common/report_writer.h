@@ -1,4 +1,4 @@
-// Buffered writing of the programs' answer lines.
+// Buffered writing of the programs' answer lines, to a file descriptor or a stream.
 #pragma once
 
 #include <cstddef>
@@ -32,27 +32,21 @@ void writer_attach(ReportWriter& writer, std::FILE* stream);
 // for, a short write goes on from where it stopped. Returns 0, or the errno of the failure.
 int write_all(int descriptor, const char* data, std::size_t size);
 
-// Appends "Case <case_number>: maximum height = <height>\n".
-void write_tower_report(ReportWriter& writer, std::int32_t case_number, std::int32_t height);
-
-// Appends the report lines of cases first_case, first_case + 1, ..., first_case + cases - 1,
-// with heights[0..cases-1], as write_tower_report would one by one.
-// REQUIRES: first_case >= 0, cases >= 0 and first_case + cases - 1 <= INT32_MAX.
-void write_tower_reports(ReportWriter& writer, std::int32_t first_case, std::int32_t cases,
-                         const std::int32_t* heights);
-
-// Appends "Case <case_number>: maximum height = <height>\n" for a height of any 64-bit value.
-void write_tall_tower_report(ReportWriter& writer, std::int32_t case_number, std::int64_t height);
-
-// Appends "  block <block>: base <long_side> x <short_side>, height <height>\n".
-void write_tower_level(ReportWriter& writer, std::int32_t block, std::int32_t long_side,
-                       std::int32_t short_side, std::int32_t height);
-
 // Appends the length bytes of text as they are. REQUIRES: length <= WRITE_BUFFER_SIZE.
 void write_text(ReportWriter& writer, const char* text, std::size_t length);
 
 // Appends "<value>\n".
 void write_number_line(ReportWriter& writer, std::int32_t value);
+
+// For writers of other lines, built in the buffer with the helpers of decimal_text.h: a line
+// starts at writer_line_room(writer, room), which hands the buffered lines over first when fewer
+// than room bytes are free, and ends where writer_line_done is told it ends, which takes it into
+// the buffer (and hands it over at once with each_line). room must cover the line and the 7 bytes
+// the decimal writers may store past its end; LINE_ROOM covers every answer and report line.
+// REQUIRES: room <= WRITE_BUFFER_SIZE.
+inline constexpr std::size_t LINE_ROOM = 64;
+inline char* writer_line_room(ReportWriter& writer, std::size_t room);
+inline void writer_line_done(ReportWriter& writer, char* end);
 
 // Hands everything buffered to the output now. Returns false if any write so far failed;
 // error_number then says why.
@@ -61,3 +55,13 @@ bool writer_hand_over(ReportWriter& writer);
 // Hands everything buffered to the output and flushes a stream. Returns false if any write so far
 // failed; error_number then says why.
 bool writer_flush(ReportWriter& writer);
+
+inline char* writer_line_room(ReportWriter& writer, std::size_t room) {
+    if (WRITE_BUFFER_SIZE - writer.used < room) writer_hand_over(writer);
+    return writer.buffer + writer.used;
+}
+
+inline void writer_line_done(ReportWriter& writer, char* end) {
+    writer.used = static_cast<std::size_t>(end - writer.buffer);
+    if (writer.each_line) writer_hand_over(writer);
+}

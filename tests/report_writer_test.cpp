@@ -1,4 +1,5 @@
-// The report writer on an in-memory stream: every line format, every length of number.
+// The report writer on an in-memory stream: every line format, every length of number; the tower
+// report lines are the writer's longest and busiest lines.
 #include "report_writer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tower_report.h"
 
 namespace {
 

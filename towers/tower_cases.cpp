@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "progress.h"
+#include "tower_report.h"
 
 namespace {
 

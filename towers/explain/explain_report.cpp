@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "decimal_text.h"
 #include "explain_solver.h"
+#include "tower_report.h"
 
 namespace {
 
@@ -13,6 +15,27 @@ void write_no_tower(ReportWriter& writer, std::int32_t case_number, const char* 
     const int length =
         std::snprintf(line, sizeof line, "Case %d: no tower: %s\n", case_number, reason);
     write_text(writer, line, static_cast<std::size_t>(length));
+}
+
+// Appends "  block <block>: base <long_side> x <short_side>, height <height>\n".
+void write_tower_level(ReportWriter& w, std::int32_t block, std::int32_t long_side,
+                       std::int32_t short_side, std::int32_t height) {
+    static constexpr char BLOCK[] = "  block ";
+    static constexpr char BASE[] = ": base ";
+    static constexpr char BY[] = " x ";
+    static constexpr char HEIGHT[] = ", height ";
+    // Four numbers of at most 11 bytes and 27 bytes of text, and 7 bytes past the last number.
+    char* out = writer_line_room(w, 80);
+    out = put_text(out, BLOCK, sizeof BLOCK - 1);
+    out = put_int(out, block);
+    out = put_text(out, BASE, sizeof BASE - 1);
+    out = put_int(out, long_side);
+    out = put_text(out, BY, sizeof BY - 1);
+    out = put_int(out, short_side);
+    out = put_text(out, HEIGHT, sizeof HEIGHT - 1);
+    out = put_int(out, height);
+    *out++ = '\n';
+    writer_line_done(w, out);
 }
 
 }  // namespace
