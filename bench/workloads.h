@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <random>
 
+#include "closure_limits.h"
+#include "sorted_limits.h"
+
 // Writes block_count Blocks, one a line, their dimensions drawn from dimension.
 inline void write_blocks(std::FILE* out, std::mt19937& random,
                          std::uniform_int_distribution<int>& dimension, int block_count) {
@@ -52,10 +55,10 @@ inline void write_rings(std::FILE* out, int first, int last) {
 // The inputs of the workloads below; the tiny cases make about 27 MB, the mixed small ones about 24
 // MB, the others at most 3 MB.
 inline void write_closure_capacity(std::FILE* out) {
-    write_tower_cases(out, 1, 2, 332, 1000);
+    write_tower_cases(out, 1, 2, CLOSURE_MAX_BLOCKS, 1000);
 }
 inline void write_sorted_capacity(std::FILE* out) {
-    write_tower_cases(out, 2, 1000, 200, 1000);
+    write_tower_cases(out, 2, 1000, SORTED_MAX_BLOCKS, 1000);
 }
 inline void write_tiny_cases(std::FILE* out) {
     write_tower_cases(out, 3, 500000, 3, 100000);
