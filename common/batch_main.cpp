@@ -50,16 +50,28 @@ long read_or_hand_over(void* /*context*/, char* to, std::size_t max) {
     return input_source.read_some(input_source.context, to, max);
 }
 
-// Runs the program's loop on its input file, with answers on standard output; prints the one
-// message of a failure and returns the exit status.
-int run_batch(const BatchProgram& program) {
-    std::FILE* input = std::fopen(program.input_name, "r");
-    if (input == nullptr) {
-        std::fprintf(stderr, "%s: cannot open %s: %s\n", program.name, program.input_name,
-                     std::strerror(errno));
-        return 1;
+// What standard input is called in messages.
+constexpr char STANDARD_INPUT_NAME[] = "(standard input)";
+
+void tell_write_failure(const BatchProgram& program, int error_number) {
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.name,
+                 std::strerror(error_number));
+}
+
+// Runs the program's loop on the input file path, or on standard input when path is null, with
+// answers on standard output; prints the one message of a failure and returns the exit status.
+int run_batch(const BatchProgram& program, const char* path) {
+    const char* const shown = path != nullptr ? path : STANDARD_INPUT_NAME;
+    std::FILE* input = nullptr;
+    if (path != nullptr) {
+        input = std::fopen(path, "r");
+        if (input == nullptr) {
+            std::fprintf(stderr, "%s: cannot open %s: %s\n", program.name, shown,
+                         std::strerror(errno));
+            return 1;
+        }
     }
-    reader_attach(reader, fileno(input));
+    reader_attach(reader, input != nullptr ? fileno(input) : STDIN_FILENO);
     // On a terminal each answer appears when its case is done; elsewhere they go out in large
     // pieces, and at least once a second.
     const bool terminal = isatty(STDOUT_FILENO) != 0;
@@ -70,24 +82,23 @@ int run_batch(const BatchProgram& program) {
     }
     progress_start(program.name, terminal ? nullptr : hand_over_answers);
     const bool finished = program.loop(reader, writer, failure, program.context);
-    std::fclose(input);
+    if (input != nullptr) std::fclose(input);
     progress_erase();
     // The answers before a fault go out first, so they precede its message.
     const bool written = writer_flush(writer);
     // One message: a fault of the input says where it is, so it is the one told when standard
     // output has failed too.
     if (!finished && failure.read_error_number != 0) {
-        std::fprintf(stderr, "%s: cannot read %s: %s\n", program.name, program.input_name,
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", program.name, shown,
                      std::strerror(failure.read_error_number));
     } else if (!finished) {
         // Where the fault is, as compilers and GNU tools say it.
         const TextPosition at = reader_position(reader);
-        std::fprintf(stderr, "%s: %s:%llu:%llu: %s\n", program.name, program.input_name,
+        std::fprintf(stderr, "%s: %s:%llu:%llu: %s\n", program.name, shown,
                      static_cast<unsigned long long>(at.line),
                      static_cast<unsigned long long>(at.column), failure.message);
     } else if (!written) {
-        std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.name,
-                     std::strerror(writer.error_number));
+        tell_write_failure(program, writer.error_number);
     }
     return finished && written ? 0 : 1;
 }
@@ -97,48 +108,79 @@ int run_batch(const BatchProgram& program) {
 int print_text(const BatchProgram& program, const char* text) {
     const int error_number = write_all(STDOUT_FILENO, text, std::strlen(text));
     if (error_number == 0) return 0;
-    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.name,
-                 std::strerror(error_number));
+    tell_write_failure(program, error_number);
     return 1;
 }
 
+// The command line's form, for --help and for a refusal.
+void format_synopsis(const BatchProgram& program, char* text, std::size_t size) {
+    std::snprintf(text, size, "Usage: %s [FILE]\n       %s --help | --version\n", program.name,
+                  program.name);
+}
+
 int print_usage(const BatchProgram& program) {
+    char synopsis[256];
+    format_synopsis(program, synopsis, sizeof synopsis);
     char text[2048];
     std::snprintf(text, sizeof text,
-                  "Usage: %s [--help | --version]\n"
+                  "%s"
                   "\n"
-                  "Reads %s in the working directory:\n"
+                  "Reads FILE, standard input when FILE is -, or without FILE %s in the\n"
+                  "working directory:\n"
                   "%s"
                   "Prints one line per case:\n"
                   "%s"
                   "\n"
-                  "The input file's name is fixed. To answer a file of another name, run the\n"
-                  "program in that file's folder under the fixed name, for instance:\n"
-                  "  ln -s myfile.in %s\n"
-                  "\n"
                   "Exit status: 0 once the input's terminating 0 is read (or when it holds no\n"
-                  "number at all); 1 on any fault, with one message on standard error.\n"
+                  "number at all); 1 on any fault, with one message on standard error; 2 when\n"
+                  "the command line is refused.\n"
                   "\n"
                   "See %s(1).\n",
-                  program.name, program.input_name, program.input_format, program.answers,
-                  program.input_name, program.name);
+                  synopsis, program.input_name, program.input_format, program.answers,
+                  program.name);
     return print_text(program, text);
+}
+
+// Refuses the command line: the reason, then the synopsis, on standard error.
+int refuse_arguments(const BatchProgram& program, const char* format, const char* argument) {
+    char quoted[FOUND_TEXT_SIZE];
+    quote_token(argument, std::strlen(argument), quoted);
+    std::fprintf(stderr, "%s: ", program.name);
+    std::fprintf(stderr, format, quoted);
+    char synopsis[256];
+    format_synopsis(program, synopsis, sizeof synopsis);
+    std::fprintf(stderr, "\n%s", synopsis);
+    return USAGE_STATUS;
 }
 
 }  // namespace
 
 int batch_main(const BatchProgram& program, int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return print_usage(program);
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        char text[200];
-        std::snprintf(text, sizeof text, "%s %s\n", program.name, PROGRAM_VERSION);
-        return print_text(program, text);
+    // The one input file the command line names, or the fixed name; "-" is standard input, and
+    // after "--" every argument is a file name.
+    const char* path = program.input_name;
+    int files = 0;
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        const bool option = !options_end && argument[0] == '-' && argument[1] != '\0';
+        if (option && std::strcmp(argument, "--") == 0) {
+            options_end = true;
+            continue;
+        }
+        if (option &&
+            (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "--version") == 0)) {
+            if (argc != 2) return refuse_arguments(program, "%s takes no other argument", argument);
+            if (argument[2] == 'h') return print_usage(program);
+            char text[200];
+            std::snprintf(text, sizeof text, "%s %s\n", program.name, PROGRAM_VERSION);
+            return print_text(program, text);
+        }
+        if (option) return refuse_arguments(program, "unknown option \"%s\"", argument);
+        if (++files > 1) {
+            return refuse_arguments(program, "one input file at most; \"%s\" is another", argument);
+        }
+        path = std::strcmp(argument, "-") == 0 ? nullptr : argument;
     }
-    if (argc > 1) {
-        std::fprintf(stderr,
-                     "%s: arguments ignored: the input is always %s in the working "
-                     "directory\n",
-                     program.name, program.input_name);
-    }
-    return run_batch(program);
+    return run_batch(program, path);
 }

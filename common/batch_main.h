@@ -1,5 +1,6 @@
-// The entry point that every batch program shares: open the fixed-name input file, run the case
-// loop, report a failure, check that the answers reached standard output.
+// The entry point that every batch program shares: read the command line, open the input file (the
+// one named, standard input, or the fixed name), run the case loop, report a failure, check that
+// the answers reached standard output.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,9 @@
 #include "report_writer.h"
 
 constexpr std::size_t FAILURE_MESSAGE_SIZE = 256;
+
+// The exit status of a run whose command line is refused.
+constexpr int USAGE_STATUS = 2;
 
 // Why a case loop stopped before its terminating 0.
 struct BatchFailure {
@@ -31,18 +35,21 @@ bool fail(BatchFailure& failure, const char* format, ...) __attribute__((format(
 // what it reads and prints (each line of them shorter than 80 columns).
 struct BatchProgram {
     const char* name;          // e.g. "tower_closure"
-    const char* input_name;    // the input file in the working directory, e.g. "tolvane.in"
+    const char* input_name;    // the input file read without a named one, e.g. "tolvane.in"
     const char* input_format;  // for --help: what the input file holds, ending in a newline
     const char* answers;       // for --help: what each output line holds, ending in a newline
     BatchLoop loop;
     const void* context;  // handed to loop
 };
 
-// The whole of a batch program's main(argc, argv). With the one argument --help or --version it
-// prints the usage or "<name> <version>" on standard output and returns 0. Otherwise it runs the
-// program's loop on its input file with answers on standard output; any other arguments change
-// nothing but a note on standard error saying they are ignored. On any failure it prints one line
-// "<name>: ..." on standard error: the input's fault when there is one, even if standard output
-// failed too. Returns the exit status: 0 after the terminating 0 (or an
-// input with no number at all), 1 on any failure.
+// The whole of a batch program's main(argc, argv). The command line is "[FILE]", or --help or
+// --version alone: with --help or --version it prints the usage or "<name> <version>" on standard
+// output and returns 0. Otherwise it runs the program's loop on FILE, on standard input when FILE
+// is "-", or without FILE on the program's input_name in the working directory, with answers on
+// standard output; messages name the input as given ("(standard input)" for "-"). After "--"
+// every argument is taken as a file. A second file, an unknown option or --help and --version
+// with other arguments are refused: a line saying why and the usage lines on standard error, and
+// USAGE_STATUS. On any other failure it prints one line "<name>: ..." on standard error: the
+// input's fault when there is one, even if standard output failed too. Returns the exit status:
+// 0 after the terminating 0 (or an input with no number at all), 1 on any failure.
 int batch_main(const BatchProgram& program, int argc, char** argv);

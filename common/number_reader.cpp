@@ -109,10 +109,15 @@ void note_found(NumberReader& r, std::size_t from) {
         n = length(from);
         if (!got) break;
     }
+    quote_token(r.buffer + from, n, r.found);
+}
+
+}  // namespace
+
+void quote_token(const char* token, std::size_t length, char* out) {
     static constexpr char HEX[] = "0123456789ABCDEF";
-    char* out = r.found;
-    for (std::size_t i = 0; i < n && i < FOUND_TOKEN_BYTES; ++i) {
-        const unsigned char c = static_cast<unsigned char>(r.buffer[from + i]);
+    for (std::size_t i = 0; i < length && i < FOUND_TOKEN_BYTES; ++i) {
+        const unsigned char c = static_cast<unsigned char>(token[i]);
         if (c == '\\' || c == '"') {
             *out++ = '\\';
             *out++ = static_cast<char>(c);
@@ -125,11 +130,9 @@ void note_found(NumberReader& r, std::size_t from) {
             *out++ = HEX[c & 15];
         }
     }
-    if (n > FOUND_TOKEN_BYTES) out = std::copy_n("...", 3, out);
+    if (length > FOUND_TOKEN_BYTES) out = std::copy_n("...", 3, out);
     *out = '\0';
 }
-
-}  // namespace
 
 void reader_attach(NumberReader& r, ByteSource source) {
     r.source = source;

@@ -101,6 +101,11 @@ inline CountedValues read_counted(NumberReader& reader, std::int32_t max_count,
 // read_number for every case; read_number itself takes the common ones inline.
 ReadResult read_number_in_full(NumberReader& reader, std::int32_t& value);
 
+// Writes the length bytes at token into out as the offending text of a failure is quoted (see
+// FOUND_TEXT_SIZE): up to FOUND_TOKEN_BYTES of them, escaped, and "..." when there are more.
+// REQUIRES: out has room for FOUND_TEXT_SIZE bytes.
+void quote_token(const char* token, std::size_t length, char* out);
+
 // A place in the input: line and column from 1, the column in bytes.
 struct TextPosition {
     std::uint64_t line;

@@ -137,12 +137,18 @@ TEST(TowerInputArrival, AnswersEachCaseBeforeTheNextArrives) {
                                              "3 3 3 3 2 2 2 1 1 1\n", "-1 ", "1 10 20 30\n0\n"};
     const std::vector<std::string> replies = {
         "Case 1: ", "Case 2: ", "Case 3: ", "Case 4: ", "Case 5: "};
+    // The pipe as the fixed file and as standard input ("-").
     for (const Program& program : PROGRAMS) {
         if (std::string(program.input_name) != "tolvane.in") continue;
-        const ProgramRun run = run_dialogue(program.path, program.input_name, pieces, replies, 20);
-        EXPECT_FALSE(run.timed_out) << program.name << " waited for input before answering";
-        EXPECT_EQ(run.err, "") << program.name;
-        EXPECT_EQ(run.status, 0) << program.name;
+        for (const bool on_standard_input : {false, true}) {
+            const std::string label =
+                std::string(program.name) + (on_standard_input ? " -" : " (the fixed file)");
+            const ProgramRun run = run_dialogue(program.path, program.input_name, pieces, replies,
+                                                20, on_standard_input);
+            EXPECT_FALSE(run.timed_out) << label << " waited for input before answering";
+            EXPECT_EQ(run.err, "") << label;
+            EXPECT_EQ(run.status, 0) << label;
+        }
     }
 }
 

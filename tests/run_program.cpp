@@ -129,6 +129,10 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     } else if (options.kind != InputKind::missing) {
         std::ofstream(input, std::ios::binary) << contents;
     }
+    for (const auto& [path, file_contents] : options.files) {
+        std::filesystem::create_directories((folder / path).parent_path());
+        std::ofstream(folder / path, std::ios::binary) << file_contents;
+    }
     const pid_t writer = options.kind == InputKind::fifo ? start_pipe_writer(input, contents) : 0;
     const std::filesystem::path out_path = folder / "stdout";
     const std::filesystem::path err_path = folder / "stderr";
@@ -172,9 +176,11 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
         int out = out_end >= 0 ? out_end : open(out_target, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err =
             err_end >= 0 ? err_end : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int none = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || none < 0) _exit(127);
-        dup2(none, 0);
+        const char* in_path =
+            options.standard_input.empty() ? "/dev/null" : options.standard_input.c_str();
+        int in = open(in_path, O_RDONLY);
+        if (out < 0 || err < 0 || in < 0) _exit(127);
+        dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
         execvp(argv[0], argv.data());
@@ -210,7 +216,8 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
 
 ProgramRun run_dialogue(const std::string& program, const std::string& input_name,
                         const std::vector<std::string>& pieces,
-                        const std::vector<std::string>& replies, int seconds) {
+                        const std::vector<std::string>& replies, int seconds,
+                        bool on_standard_input) {
     char pattern[] = "/tmp/batch-run-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
     const std::filesystem::path folder = pattern;
@@ -218,6 +225,7 @@ ProgramRun run_dialogue(const std::string& program, const std::string& input_nam
     if (mkfifo(input.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
     std::vector<std::string> words = runner_words();
     words.push_back(program);
+    if (on_standard_input) words.push_back("-");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -237,9 +245,9 @@ ProgramRun run_dialogue(const std::string& program, const std::string& input_nam
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int none = open("/dev/null", O_RDONLY);
-        if (err < 0 || none < 0) _exit(127);
-        dup2(none, 0);
+        const int in = open(on_standard_input ? input.c_str() : "/dev/null", O_RDONLY);
+        if (err < 0 || in < 0) _exit(127);
+        dup2(in, 0);
         dup2(terminal_end, 1);
         dup2(err, 2);
         execvp(argv[0], argv.data());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProgramRun {
@@ -35,6 +36,10 @@ struct RunOptions {
     bool stdout_slow_nonblocking_pipe = false;
     std::string stop_on_sight;  // with stdout_terminal: kill the program once its output holds this
     std::string keep;           // a file of the folder to return in ProgramRun::kept
+    // Further files of the folder, as {path in the folder, contents}; their folders are made.
+    std::vector<std::pair<std::string, std::string>> files;
+    // Standard input is this file of the folder (the input file, say) instead of /dev/null.
+    std::string standard_input;
 };
 
 // Runs program (a path) in a new temporary folder that holds input_name with contents (or, per
@@ -48,10 +53,12 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
 // holds replies[i] after the reply before it, and only then sends the next piece; after the last
 // piece it keeps the pipe open. Each reply may take at most seconds; after one that does not come,
 // the program is stopped and the run marked timed_out. ProgramRun::out holds what reached the
-// terminal, its line ends as the program wrote them.
+// terminal, its line ends as the program wrote them. With on_standard_input the pipe is the
+// program's standard input, and its one argument "-".
 ProgramRun run_dialogue(const std::string& program, const std::string& input_name,
                         const std::vector<std::string>& pieces,
-                        const std::vector<std::string>& replies, int seconds);
+                        const std::vector<std::string>& replies, int seconds,
+                        bool on_standard_input = false);
 
 // Expects run to have printed out and err and to have ended with status; label names the row.
 void expect_run(const ProgramRun& run, const std::string& out, const std::string& err, int status,
