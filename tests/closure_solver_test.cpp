@@ -1,7 +1,7 @@
 // The closure solver called directly: the brute-force oracle on random cases, reuse of the
 // never-cleared matrix, the choice between the fast orders and the plain loop, and the plain
-// loop's answer for any dimensions. Known answers are in tower_cross_check_test.cpp, for both
-// solvers.
+// loop's answer where a dimension is not positive. Known answers are in tower_cross_check_test.cpp,
+// for both solvers, and towers beyond 32 bits in tall_tower_test.cpp.
 #include "closure_solver.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 
 namespace {
 
-std::int32_t solve(const std::vector<Block>& blocks) {
+std::int64_t solve(const std::vector<Block>& blocks) {
     return solve_closure(static_cast<std::int32_t>(blocks.size()), blocks.data());
 }
 
@@ -80,11 +80,13 @@ TEST(ClosureSolver, AnyLeftoverSelfEntriesGiveTheFreshAnswer) {
 }
 
 TEST(ClosureSolver, ACaseAfterUndefinedDimensionsGetsItsFreshAnswer) {
-    // Huge heights make the terminals' self-entries positive; the next cases must not see that.
+    // Huge heights beside a side of 0 make the terminals' self-entries positive; the next cases
+    // must not see that.
     constexpr std::int32_t HUGE = 2000000000;
     std::mt19937 rng(5);
     for (std::int32_t count = 1; count <= 4; ++count) {
-        const std::vector<Block> huge(static_cast<std::size_t>(count + 1), Block{1, 2, HUGE});
+        std::vector<Block> huge(static_cast<std::size_t>(count + 1), Block{1, 2, HUGE});
+        huge[0].x = 0;
         solve(huge);
         const std::vector<Block> blocks = random_blocks(rng, count, 20);
         EXPECT_EQ(solve(blocks), brute_force_tower(blocks)) << count << " blocks";
@@ -127,9 +129,9 @@ TEST(ClosureSolver, TakesAFastOrderExactlyWhereItIsProvenExact) {
     }
 }
 
-TEST(ClosureSolver, GivesThePlainLoopsAnswerForAnyDimensions) {
-    // Outside the defined range only the plain loop's order gives the plain loop's answer; the
-    // solver must take it there, on every processor.
+TEST(ClosureSolver, GivesThePlainLoopsAnswerWhereADimensionIsNotPositive) {
+    // There only the plain loop's order gives the plain loop's answer; the solver must take it
+    // there, on every processor.
     constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
     const std::vector<Block> known = {{1000000000, -5, -5},
@@ -151,6 +153,8 @@ TEST(ClosureSolver, GivesThePlainLoopsAnswerForAnyDimensions) {
             const auto dim = [&] { return rng() % 3 == 0 ? any(rng) : extremes[pick(rng)]; };
             b = {dim(), dim(), dim()};
         }
+        Block& any_block = blocks[rng() % blocks.size()];
+        if (any_block.y > 0) any_block.y = -static_cast<std::int32_t>(rng() % 2);
         const std::int32_t expected = plain_tower_after_solver(blocks);
         ASSERT_EQ(solve(blocks), expected) << "round " << round;
     }

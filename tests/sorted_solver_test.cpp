@@ -30,7 +30,7 @@ std::vector<SortedPath> runnable_paths() {
     return runnable_paths(SORTED_PATHS, "sorted");
 }
 
-std::int32_t solve(const std::vector<Block>& blocks) {
+std::int64_t solve(const std::vector<Block>& blocks) {
     return solve_sorted(static_cast<std::int32_t>(blocks.size()), blocks.data());
 }
 
@@ -269,7 +269,7 @@ TEST(SortedSolver, AgreesWithThePlainVersionOnRandomCases) {
     for (const Spread& spread : SPREADS) {
         for (const int count : COUNTS) {
             const std::vector<Block> blocks = random_blocks_in(rng, count, spread);
-            EXPECT_EQ(solve(blocks), plain_sorted_tower(blocks))
+            EXPECT_EQ(solve(blocks), plain_sorted_height(blocks))
                 << spread.label << ", " << count << " blocks";
         }
     }
@@ -292,7 +292,7 @@ TEST(SortedSolver, AgreesWithThePlainVersionOnExtremeDimensions) {
         {"one block of extremes", {{MIN, MAX, 0}}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(solve(row.blocks), plain_sorted_tower(row.blocks)) << row.label;
+        EXPECT_EQ(solve(row.blocks), plain_sorted_height(row.blocks)) << row.label;
 }
 
 }  // namespace

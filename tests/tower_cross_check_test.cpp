@@ -15,11 +15,11 @@ namespace {
 static_assert(NO_TOWER == NO_EDGE,
               "both programs report the same height for a case without blocks");
 
-std::int32_t closure(const std::vector<Block>& blocks) {
+std::int64_t closure(const std::vector<Block>& blocks) {
     return solve_closure(static_cast<std::int32_t>(blocks.size()), blocks.data());
 }
 
-std::int32_t sorted(const std::vector<Block>& blocks) {
+std::int64_t sorted(const std::vector<Block>& blocks) {
     return solve_sorted(static_cast<std::int32_t>(blocks.size()), blocks.data());
 }
 

@@ -1,9 +1,10 @@
 // Both tower solvers on groups of cases: every path's lane kernel against the plain reading of
 // each case, and each solver's group against the same cases one at a time, in heights and in the
 // static storage left behind, on random groups with mixed counts, cut by cases the lanes do not
-// take (larger ones, negative counts, dimensions outside the lanes' bounds).
+// take (larger ones, negative counts, dimensions outside the lanes' bounds, towers beyond 32 bits).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -76,16 +77,26 @@ TEST(SortedLanes, EveryPathGivesThePlainTableForAnyDimensions) {
         for (std::int32_t count = 1; count <= SORTED_LANES_MAX_BLOCKS; ++count) {
             for (const int cases : {1, 7, 16, 33}) {
                 auto all = cases_of(rng, cases, count, cases % 2 == 0 ? 3 : 100000);
-                // Some cases with dimensions from the whole range: sums wrap, ties abound.
-                for (int c = 0; c < cases; c += 3) {
-                    for (Block& b : all[c]) b = {any(rng), any(rng) % 4, any(rng)};
+                // Some cases with dimensions from the whole range: sums wrap, ties abound. Else
+                // a side just at the bound of exact tables, or just past it.
+                if (cases == 7 || cases == 33) {
+                    for (int c = 0; c < cases; c += 3) {
+                        for (Block& b : all[c]) b = {any(rng), any(rng) % 4, any(rng)};
+                    }
                 }
+                if (cases == 16) all[cases - 1][0].z = SORTED_LANES_EXACT_SIDE;
+                if (cases == 1) all[0][0].y = SORTED_LANES_EXACT_SIDE + 1;
                 std::vector<std::int32_t> heights(cases);
-                path.solve_lanes(count, cases, firsts(all).data(), heights.data());
+                const bool exact =
+                    path.solve_lanes(count, cases, firsts(all).data(), heights.data());
+                std::int32_t widest = INT32_MIN;
                 for (int c = 0; c < cases; ++c) {
                     ASSERT_EQ(heights[c], plain_sorted_tower(all[c]))
                         << path.name << ", " << count << " blocks, case " << c;
+                    for (const Block& b : all[c]) widest = std::max({widest, b.x, b.y, b.z});
                 }
+                EXPECT_EQ(exact, widest <= SORTED_LANES_EXACT_SIDE)
+                    << path.name << ", " << count << " blocks, " << cases << " cases";
             }
         }
     }
@@ -109,7 +120,8 @@ Group random_group(std::mt19937& rng, int cases, std::int32_t max_count) {
         if (count <= 0) continue;
         std::vector<Block> blocks = random_blocks(rng, count, rng() % 2 ? 5 : 100000);
         if (kind == 2) blocks[0].y = -static_cast<std::int32_t>(rng() % 1000);  // not positive
-        if (kind == 3) blocks[0] = {400000000, 1, 400000000};  // a bound past the lanes'
+        if (kind == 3) blocks[0] = {400000000, 1, 400000000};             // a bound past the lanes'
+        if (kind == 4) blocks[0] = {2147483647, 2147483646, 2147483645};  // a tall tower
         group.blocks.insert(group.blocks.end(), blocks.begin(), blocks.end());
     }
     return group;
@@ -126,7 +138,7 @@ TEST(ClosureGroup, LeavesTheHeightsAndMatrixOfOneCaseAtATime) {
             weights[p * (MAX_NODES + 1)] = kinds[rng() % 6];
         }
         const std::vector<std::int32_t> before(weights, weights + MAX_NODES * MAX_NODES);
-        std::vector<std::int32_t> one_at_a_time;
+        std::vector<std::int64_t> one_at_a_time;
         const Block* blocks = group.blocks.data();
         for (const std::int32_t count : group.counts) {
             one_at_a_time.push_back(solve_closure(count, blocks));
@@ -134,7 +146,7 @@ TEST(ClosureGroup, LeavesTheHeightsAndMatrixOfOneCaseAtATime) {
         }
         const std::vector<std::int32_t> after(weights, weights + MAX_NODES * MAX_NODES);
         std::copy(before.begin(), before.end(), weights);
-        std::vector<std::int32_t> grouped(group.counts.size());
+        std::vector<std::int64_t> grouped(group.counts.size());
         solve_closure_group(static_cast<std::int32_t>(group.counts.size()), group.counts.data(),
                             group.blocks.data(), grouped.data());
         EXPECT_EQ(grouped, one_at_a_time) << "round " << round;
@@ -146,13 +158,13 @@ TEST(SortedGroup, GivesTheHeightsOfOneCaseAtATime) {
     std::mt19937 rng(34);
     for (int round = 0; round < 12; ++round) {
         const Group group = random_group(rng, 1 + static_cast<int>(rng() % TOWER_GROUP_CASES), 40);
-        std::vector<std::int32_t> one_at_a_time;
+        std::vector<std::int64_t> one_at_a_time;
         const Block* blocks = group.blocks.data();
         for (const std::int32_t count : group.counts) {
             one_at_a_time.push_back(solve_sorted(count, blocks));
             if (count > 0) blocks += count;
         }
-        std::vector<std::int32_t> grouped(group.counts.size());
+        std::vector<std::int64_t> grouped(group.counts.size());
         solve_sorted_group(static_cast<std::int32_t>(group.counts.size()), group.counts.data(),
                            group.blocks.data(), grouped.data());
         EXPECT_EQ(grouped, one_at_a_time) << "round " << round;

@@ -3,6 +3,7 @@
 // all programs refuse alike is in shared_refusals_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "closure_limits.h"
@@ -49,7 +50,7 @@ std::string cubes_case(int count) {
     return text;
 }
 
-std::string report(int case_number, int height) {
+std::string report(int case_number, std::int64_t height) {
     return "Case " + std::to_string(case_number) + ": maximum height = " + std::to_string(height) +
            "\n";
 }
@@ -81,6 +82,13 @@ TEST_P(TowerProgramTest, AnswersEveryCase) {
          report(1, -1000000000) + report(2, 4)},
         {"a full case, then a small one", cubes_case(cap) + "1\n1 2 3\n0\n",
          report(1, cap * (cap + 1) / 2) + report(2, 4)},
+        {"towers of 10^9 and beyond 32 bits",
+         "2\n2147483647 2147483647 2147483647\n2147483646 2147483646 2147483646\n"
+         "1\n1 2 999999999\n"
+         "3\n1 2 2147483647\n3 4 2147483647\n1 1 1\n"
+         "2\n5 6 1500000000\n2000000000 2000000001 7\n0\n",
+         report(1, 4294967293) + report(2, 1000000000) + report(3, 4294967297) +
+             report(4, 3500000013)},
     };
     for (const Answered& row : rows) {
         expect_run(run_on(GetParam().path, "tolvane.in", row.input), row.output, "", 0, row.label);

@@ -18,8 +18,9 @@ inline constexpr char TOWER_CASE_FILE[] = "tolvane.in";
     "\"Case N: maximum height = H\", the greatest height H of a tower of the blocks\n" \
     "of case N, "
 
-// Solves one case: count Blocks at blocks (none when count is negative). Returns the height.
-using TowerSolver = std::int32_t (*)(std::int32_t count, const Block* blocks);
+// Solves one case: count Blocks at blocks (none when count is negative). Returns the height, which
+// for a tower of Blocks with positive dimensions is its true height, however tall.
+using TowerSolver = std::int64_t (*)(std::int32_t count, const Block* blocks);
 
 // Solves one case and writes its own lines for it, the first of them for case_number.
 using TowerCaseReport = void (*)(ReportWriter& writer, std::int32_t case_number, std::int32_t count,
@@ -29,7 +30,7 @@ using TowerCaseReport = void (*)(ReportWriter& writer, std::int32_t case_number,
 // with the same static storage left behind: case i has counts[i] Blocks (none when it is below
 // 1), which follow those of the cases before it in blocks; its height goes to heights[i].
 using TowerGroupSolver = void (*)(std::int32_t cases, const std::int32_t* counts,
-                                  const Block* blocks, std::int32_t* heights);
+                                  const Block* blocks, std::int64_t* heights);
 
 // What a tower program hands the case loop: its solver and the most Blocks it takes in one case
 // (at most MAX_CASE_BLOCKS); or, for a program that writes more than the report line, report,

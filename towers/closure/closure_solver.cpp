@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "closure_kernels.h"
+#include "closure_tall.h"
 
 namespace {
 
@@ -46,13 +47,17 @@ std::int64_t tallest_tower(std::int32_t k) {
     return result;
 }
 
-// Expands the Blocks into their three Orientations each, in order, and returns whether the case's
-// corner may be closed in any order (see expand_and_check_order). On the way it bounds the tallest
-// tower: a Block with sides a <= b <= c adds at most a + c to a tower, since of its three
-// Orientations only the one with base a x b can rest on another, the one with base b x c, and only
-// when all three sides differ. Only when that bound reaches the limit is the tallest tower itself
-// found.
-inline bool expand(std::int32_t count, const Block* blocks) {
+// How a case's corner is closed: in any order, by the fast paths; with sums in 64 bits, for
+// positive dimensions and a tower of -NO_EDGE or more; or by the plain loop, for any other
+// dimensions.
+enum class Closing { any_order, tall, plain };
+
+// Expands the Blocks into their three Orientations each, in order, and returns how the case's
+// corner is closed. On the way it bounds the tallest tower: a Block with sides a <= b <= c adds at
+// most a + c to a tower, since of its three Orientations only the one with base a x b can rest on
+// another, the one with base b x c, and only when all three sides differ. Only when that bound
+// reaches the limit is the tallest tower itself found.
+inline Closing expand(std::int32_t count, const Block* blocks) {
     std::int64_t bound = 0;
     std::int32_t smallest = 1;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -68,8 +73,9 @@ inline bool expand(std::int32_t count, const Block* blocks) {
         smallest = low < smallest ? low : smallest;
         bound += std::int64_t{low} + high;
     }
-    if (smallest <= 0) return false;
-    return bound < TOWER_LIMIT || tallest_tower(3 * count) < TOWER_LIMIT;
+    if (smallest <= 0) return Closing::plain;
+    if (bound < TOWER_LIMIT || tallest_tower(3 * count) < TOWER_LIMIT) return Closing::any_order;
+    return Closing::tall;
 }
 
 }  // namespace
@@ -79,24 +85,24 @@ std::int32_t* closure_weights() {
 }
 
 bool expand_and_check_order(std::int32_t count, const Block* blocks) {
-    return expand(count, blocks);
+    return expand(count, blocks) == Closing::any_order;
 }
 
-std::int32_t solve_closure(std::int32_t count, const Block* blocks) {
+std::int64_t solve_closure(std::int32_t count, const Block* blocks) {
     if (count <= 0) return NO_EDGE;
-    const bool free_order = expand(count, blocks);
+    const Closing closing = expand(count, blocks);
     const std::int32_t k = 3 * count;
     const std::int32_t s = k;      // top terminal
     const std::int32_t t = k + 1;  // ground terminal
     // The self-entries of s and t keep what an earlier case left (0 at start), which lies in
-    // [NO_EDGE, 0] after cases with positive dimensions and towers lower than -NO_EDGE. Holding
-    // them there keeps a case outside those bounds from changing the answers of the cases after
-    // it.
+    // [NO_EDGE, 0] after cases with positive dimensions. Holding them there keeps a case with
+    // other dimensions from changing the answers of the cases after it.
     for (const std::int32_t terminal : {s, t}) {
         std::int32_t& self = weight[terminal * MAX_NODES + terminal];
         if (self > 0 || self < NO_EDGE) self = self > 0 ? 0 : NO_EDGE;
     }
-    if (!free_order) {
+    if (closing == Closing::tall) return close_tall(weight, lo, hi, height, k);
+    if (closing == Closing::plain) {
         PATH.fill_fit_graph(weight, lo, hi, height, k);
         close_plain(weight, k + 2);
     } else if (count <= CLOSURE_SMALL_MAX_BLOCKS && PATH.vector_bytes >= 32) {
@@ -161,7 +167,7 @@ std::int32_t held_self_entry(std::int32_t value) {
 // those ends as the larger of what it entered with and what close_lanes gives it from NO_EDGE.
 // So the heights come from the lanes alone, the self-entries from one pass over the diagonal in
 // case order, and the matrix from the corners of the cases that no later case covers.
-void close_run(std::int32_t cases, std::int32_t* heights) {
+void close_run(std::int32_t cases, std::int64_t* heights) {
     std::int32_t listed[CLOSURE_LANES_MAX_BLOCKS + 1] = {};
     std::int32_t covered = 0;
     for (std::int32_t i = cases - 1; i >= 0; --i) {
@@ -220,7 +226,7 @@ void close_run(std::int32_t cases, std::int32_t* heights) {
 }  // namespace
 
 void solve_closure_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
-                         std::int32_t* heights) {
+                         std::int64_t* heights) {
     std::int32_t in_run = 0;
     std::int32_t run_start = 0;
     for (std::int32_t i = 0; i < cases; ++i) {

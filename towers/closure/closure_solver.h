@@ -8,12 +8,14 @@
 
 // Returns the greatest tower height of the count Blocks, or NO_EDGE when count is not positive.
 // Builds the fit graph of the 3 * count Orientations plus a top and a ground terminal in the
-// top-left corner of the static weight matrix and closes it, by the fastest closure path this
+// top-left corner of the static weight matrix and closes it: by the fastest closure path this
 // processor runs where the case lets its order give the plain loop's result
-// (expand_and_check_order), by the plain loop otherwise; so the result is the same on every
-// processor. The terminals' self-entries keep what an earlier case left, held to [NO_EDGE, 0].
-// REQUIRES: count <= CLOSURE_MAX_BLOCKS.
-std::int32_t solve_closure(std::int32_t count, const Block* blocks);
+// (expand_and_check_order); with sums in 64 bits (close_tall) where the dimensions are positive
+// and the tower is -NO_EDGE or taller, so that the height is the true one however tall; by the
+// plain loop, sums wrapping in 32 bits, where a dimension is 0 or less. So the result and the
+// matrix left behind are the same on every processor. The terminals' self-entries keep what an
+// earlier case left, held to [NO_EDGE, 0]. REQUIRES: count <= CLOSURE_MAX_BLOCKS.
+std::int64_t solve_closure(std::int32_t count, const Block* blocks);
 
 // Expands the count Blocks into the solver's static Orientation arrays, as solve_closure does
 // first, and returns whether the case's corner may be closed in any order of relaxation: all
@@ -32,7 +34,7 @@ bool expand_and_check_order(std::int32_t count, const Block* blocks);
 // solve_closure in their turn. REQUIRES: cases <= TOWER_GROUP_CASES; every count <=
 // CLOSURE_MAX_BLOCKS.
 void solve_closure_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
-                         std::int32_t* heights);
+                         std::int64_t* heights);
 
 // The static weight matrix (MAX_NODES x MAX_NODES, row-major, row = from-node), as the last case
 // left it: for tests.

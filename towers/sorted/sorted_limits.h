@@ -17,4 +17,9 @@ inline constexpr std::int32_t SORTED_SMALL_MAX_BLOCKS = 4;
 // case per vector lane (solve_lanes); with 16-byte vectors, those solve_small takes stay with it.
 inline constexpr std::int32_t SORTED_LANES_MAX_BLOCKS = 8;
 
+// Sides up to this bound every tower of up to SORTED_LANES_MAX_BLOCKS Blocks below 2^31 (a Block
+// adds at most two sides to a tower), so that the 32-bit stacking table is true for it.
+inline constexpr std::int32_t SORTED_LANES_EXACT_SIDE = 1 << 26;
+
 static_assert(SORTED_MAX_BLOCKS <= MAX_CASE_BLOCKS);
+static_assert(2 * SORTED_LANES_MAX_BLOCKS * std::int64_t{SORTED_LANES_EXACT_SIDE} <= INT32_MAX);

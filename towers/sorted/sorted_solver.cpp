@@ -1,5 +1,6 @@
 #include "sorted_solver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -21,6 +22,15 @@ alignas(32) std::int32_t list_b[MAX_PLACEMENTS];
 alignas(32) std::int32_t list_h[MAX_PLACEMENTS];
 // Entry i: the greatest height of a tower whose top block is sorted Placement i.
 alignas(32) std::int32_t table[MAX_PLACEMENTS];
+// The same in 64 bits, for the cases whose entries pass the 32-bit range.
+std::int64_t tall_table[MAX_PLACEMENTS];
+
+// With positive dimensions the 32-bit table holds the true heights while its entries stay below
+// 2^31: an entry is a height below 2^31 plus 0 or an earlier entry, so while the earlier ones are
+// true, an entry that passes 2^31 wraps to a negative value and one that does not is true. So a
+// case whose tower bound (tower_bound) is below 2^31 is true in 32 bits, and another case with
+// positive dimensions is true in 32 bits exactly when no entry of its table is negative.
+constexpr std::int64_t WRAP_BOUND = std::int64_t{1} << 31;
 
 // Radix sort keys: the dimension, in descending order, in the upper half; its index in the lower.
 std::uint64_t keys[MAX_DIMENSIONS];
@@ -79,11 +89,34 @@ void rank_by_radix_sort(std::int32_t n) {
     for (std::int32_t r = 0; r < n; ++r) ranks[static_cast<std::uint32_t>(from[r])] = r;
 }
 
+// Fills tall_table with the stacking table of the k sorted Placements in 64 bits and returns its
+// largest entry.
+std::int64_t fill_tall_table(std::int32_t k) {
+    std::int64_t tallest = 0;
+    for (std::int32_t i = 0; i < k; ++i) {
+        std::int64_t best = 0;
+        for (std::int32_t j = 0; j < i; ++j) {
+            if (list_a[j] > list_a[i] && list_b[j] > list_b[i] && tall_table[j] > best) {
+                best = tall_table[j];
+            }
+        }
+        tall_table[i] = best + list_h[i];
+        tallest = std::max(tallest, tall_table[i]);
+    }
+    return tallest;
+}
+
+// Whether the 32-bit table of the count Blocks may pass 2^31 with positive dimensions.
+bool may_wrap(std::int32_t count, const Block* blocks) {
+    return tower_bound(count, blocks) >= WRAP_BOUND;
+}
+
 }  // namespace
 
-std::int32_t solve_sorted(std::int32_t count, const Block* blocks) {
+std::int64_t solve_sorted(std::int32_t count, const Block* blocks) {
     if (count <= 0) return NO_TOWER;
-    if (count <= SORTED_SMALL_MAX_BLOCKS) return PATH.solve_small(count, blocks);
+    const bool wrap = may_wrap(count, blocks);
+    if (count <= SORTED_SMALL_MAX_BLOCKS && !wrap) return PATH.solve_small(count, blocks);
     const std::int32_t n = 3 * count;
     for (std::int32_t i = 0; i < count; ++i) {
         dimensions[3 * i] = blocks[i].x;
@@ -96,7 +129,11 @@ std::int32_t solve_sorted(std::int32_t count, const Block* blocks) {
         PATH.rank(dimensions, n, ranks);
     }
     for (std::int32_t i = 0; i < n; i += 3) place_block(ranks + i, dimensions + i);
-    return PATH.fill_table(list_a, list_b, list_h, 2 * n, table);
+    const std::int32_t tallest = PATH.fill_table(list_a, list_b, list_h, 2 * n, table);
+    if (wrap && std::any_of(table, table + 2 * n, [](std::int32_t entry) { return entry < 0; })) {
+        return fill_tall_table(2 * n);
+    }
+    return tallest;
 }
 
 namespace {
@@ -121,7 +158,7 @@ bool in_lanes(std::int32_t count) {
 }  // namespace
 
 void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
-                        std::int32_t* heights) {
+                        std::int64_t* heights) {
     std::int32_t listed[SORTED_LANES_MAX_BLOCKS + 1] = {};
     for (std::int32_t i = 0; i < cases; ++i) {
         const std::int32_t count = counts[i];
@@ -135,9 +172,13 @@ void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Bl
     }
     for (std::int32_t c = 1; c <= SORTED_LANES_MAX_BLOCKS; ++c) {
         if (listed[c] == 0) continue;
-        PATH.solve_lanes(c, listed[c], lane_cases.of_count[c], lane_cases.heights);
+        const bool exact =
+            PATH.solve_lanes(c, listed[c], lane_cases.of_count[c], lane_cases.heights);
         for (std::int32_t i = 0; i < listed[c]; ++i) {
-            heights[lane_cases.index[c][i]] = lane_cases.heights[i];
+            const Block* const case_blocks = lane_cases.of_count[c][i];
+            heights[lane_cases.index[c][i]] = exact || !may_wrap(c, case_blocks)
+                                                  ? lane_cases.heights[i]
+                                                  : solve_sorted(c, case_blocks);
         }
     }
 }
