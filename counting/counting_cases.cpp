@@ -24,8 +24,8 @@ std::int32_t least_step_shown(std::int32_t ring_size) {
                                                 static_cast<std::int32_t>(last));
         if (step != NO_STEP || last == MAX_STEP) return step;
         if (progress_due(width * ring_size)) {
-            progress_show("ring %d: steps up to %lld tried", ring_size,
-                          static_cast<long long>(last));
+            // The figure that moves first, where a narrow terminal still shows it.
+            progress_show("steps to %lld tried, ring %d", static_cast<long long>(last), ring_size);
         }
     }
 }
