@@ -48,10 +48,11 @@ for file in usr/bin/tower_closure usr/bin/tower_sorted usr/bin/tower_explain usr
             "usr/$doc/changelog.gz"; do
     expect "the Debian package holds no /$file" grep -q " \./$file\$" "$work/contents"
 done
-# lintian, pedantic, finds nothing but the missing copyright file: the project's owner has not
-# chosen a licence yet, and the package must not claim one before they do.
+# lintian, pedantic and with its tags of information too (the hardening of the programs among
+# them), finds nothing but the missing copyright file: the project's owner has not chosen a
+# licence yet, and the package must not claim one before they do.
 if command -v lintian >/dev/null; then
-    lintian --pedantic --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || true
+    lintian -I --pedantic --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
     others="$(grep -E '^[EWIPX]: ' "$work/lintian" | grep -v ' no-copyright-file$' || true)"
     expect "lintian: $others" test -z "$others"
     expect "lintian gave no no-copyright-file, which the check expects until there is a licence" \
