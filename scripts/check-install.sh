@@ -2,10 +2,13 @@
 # Installs a build into a temporary prefix and checks what lands where; then packs it with cpack
 # (a Debian package and a tarball, in a temporary folder), checks the package's file list and runs
 # lintian on it when lintian is installed. Installs nothing system-wide.
-#   check-install.sh BUILD_FOLDER VERSION
+#   check-install.sh BUILD_FOLDER VERSION [hardened|unhardened]
+# A build without the package's hardening (the sanitizer build's) may lack what lintian looks
+# for in a hardened program; the default, hardened, accepts no such tag.
 set -euo pipefail
 build="$1"
 version="$2"
+hardening="${3:-hardened}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -53,7 +56,11 @@ done
 # licence yet, and the package must not claim one before they do.
 if command -v lintian >/dev/null; then
     lintian -I --pedantic --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
-    others="$(grep -E '^[EWIPX]: ' "$work/lintian" | grep -v ' no-copyright-file$' || true)"
+    accepted=' no-copyright-file$'
+    if [ "$hardening" = unhardened ]; then
+        accepted="$accepted| hardening-no-(bindnow|fortify-functions|relro|stackprotector) "
+    fi
+    others="$(grep -E '^[EWIPX]: ' "$work/lintian" | grep -v -E "$accepted" || true)"
     expect "lintian: $others" test -z "$others"
     expect "lintian gave no no-copyright-file, which the check expects until there is a licence" \
         grep -q ' no-copyright-file$' "$work/lintian"
