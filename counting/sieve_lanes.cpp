@@ -20,9 +20,9 @@
 // x = J + c < 2 k - 1 and J(k) is min(x, x - k) as unsigned words. With b = m0 mod k, the scalar
 // every lane shares, c is b + i less k when that is k or more, once i < k: min(b + i, b + i - k).
 // Below the group's size each count has a row of residues instead, t mod k for t from 0 to
-// k + GROUP_STEPS, and the lanes read c from it at b. The base b of the next group follows from
-// this one's without dividing: b + GROUP_STEPS less k for the large counts, the row's entry past
-// the group for the small ones.
+// k + GROUP_STEPS (sieve_residues.h), and the lanes read c from it at b. The base b of the next
+// group follows from this one's without dividing: b + GROUP_STEPS less k for the large counts, the
+// row's entry past the group for the small ones.
 //
 // Value ranges: a count is at most SIEVE_MAX_RING - 1 < 2^15, b + i below k + GROUP_STEPS and x
 // below 2 k, all within an unsigned 16-bit word.
@@ -31,6 +31,7 @@
 #include <cstdint>
 
 #include "counting_kernels.h"
+#include "sieve_residues.h"
 #include "simd.h"
 
 namespace KERNEL_TARGET {
@@ -52,28 +53,9 @@ constexpr int GROUP_STEPS = GROUP_VECTORS * PER_VECTOR;
 
 constexpr std::int32_t MAX_COUNT = SIEVE_MAX_RING - 1;
 static_assert(MAX_COUNT + GROUP_STEPS <= 65535 && 2 * MAX_COUNT <= 65535, "16-bit lanes");
-
-// Where the row of residues of count k starts: the rows of 1 to k - 1 come before it, the row of
-// j holding j + GROUP_STEPS entries.
-constexpr std::int32_t row_start(std::int32_t k) {
-    return (k - 1) * k / 2 + (k - 1) * GROUP_STEPS;
-}
-
-// The rows of the counts below GROUP_STEPS, made at the first walk.
-std::uint16_t residues[row_start(GROUP_STEPS)];
-bool residues_made = false;
-
-void make_residues() {
-    for (std::int32_t k = 1; k < GROUP_STEPS; ++k) {
-        std::uint16_t* row = residues + row_start(k);
-        std::uint16_t r = 0;
-        for (std::int32_t t = 0; t < k + GROUP_STEPS; ++t) {
-            row[t] = r;
-            if (++r == k) r = 0;
-        }
-    }
-    residues_made = true;
-}
+static_assert(GROUP_STEPS <= SIEVE_RESIDUE_STEPS, "a row of residues for every small count");
+// A small count's residues for the lanes of one vector, as bytes.
+using Residues = simd::Vector<std::uint8_t, PER_VECTOR>;
 
 // bases[k]: the first step of the group being walked, mod k.
 std::uint16_t bases[MAX_COUNT + 1];
@@ -85,11 +67,12 @@ struct Lanes {
 
 // The turn to count k (2 <= k < GROUP_STEPS), and the base of k for the next group.
 [[gnu::always_inline]] inline void small_turn(Lanes& lanes, std::int32_t k) {
-    const std::uint16_t* row = residues + row_start(k) + bases[k];
+    const std::uint8_t* row = SIEVE_RESIDUES + sieve_residue_row(k) + bases[k];
     const V count = simd::splat<V>(static_cast<std::uint16_t>(k));
 #pragma GCC unroll 16
     for (int v = 0; v < GROUP_VECTORS; ++v) {
-        const V x = lanes.j[v] + simd::load<V>(row + v * PER_VECTOR);
+        const Residues c = simd::load<Residues>(row + v * PER_VECTOR);
+        const V x = lanes.j[v] + __builtin_convertvector(c, V);
         lanes.j[v] = simd::min(x, x - count);
     }
     bases[k] = row[GROUP_STEPS];
@@ -164,7 +147,6 @@ void walk(SieveRings& rings, std::int64_t m0, int usable) {
 }  // namespace
 
 std::int64_t sieve_least_steps(SieveRings& rings, std::int32_t first_step, std::int32_t last_step) {
-    if (!residues_made) make_residues();
     const std::uint32_t first = static_cast<std::uint32_t>(first_step);
     for (std::int32_t k = 1; k <= rings.largest; ++k) {
         bases[k] = static_cast<std::uint16_t>(first % static_cast<std::uint32_t>(k));
