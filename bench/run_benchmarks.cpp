@@ -18,7 +18,9 @@
 // standard output to a file there (with --null, the warm-up pair's only). Both programs of a pair
 // must exit 0 and print the same bytes; tower_explain, whose rows time it against tower_sorted in
 // the plain columns, the same bytes once its towers' lines are left out; the frame rows' constant
-// answers are not compared.
+// answers are not compared. The rows "against one ring at a time" time counting_out against
+// counting_one_by_one (the search of each ring on its own, as before the sieve) in the plain
+// columns.
 // Exit status: 0 when they did on every workload run, 1 otherwise (a goal missed is only reported).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -164,15 +166,55 @@ const Workload WORKLOADS[] = {
      .goal = 35,
      .goal_without_avx2 = 8,
      .goal_with_avx512 = 80},
+    {.name = "W4 against one ring at a time",
+     .folder = "large_ring",
+     .file_name = "brindaloo.in",
+     .write_input = write_large_ring,
+     .ours = COUNTING_OUT_PATH,
+     .plain = COUNTING_ONE_BY_ONE_PATH,
+     .goal = 0,
+     .goal_without_avx2 = 0},
     {.name = "W5 every ring to 1000",
      .folder = "rings_to_1000",
      .file_name = "brindaloo.in",
      .write_input = write_rings_to_1000,
      .ours = COUNTING_OUT_PATH,
      .plain = PLAIN_COUNTING_OUT_PATH,
-     .goal = 27,
+     .goal = 150,
      .goal_without_avx2 = 0,
-     .goal_with_avx512 = 45},
+     .goal_with_avx512 = 250},
+    {.name = "W5 against one ring at a time",
+     .folder = "rings_to_1000",
+     .file_name = "brindaloo.in",
+     .write_input = write_rings_to_1000,
+     .ours = COUNTING_OUT_PATH,
+     .plain = COUNTING_ONE_BY_ONE_PATH,
+     .goal = 0,
+     .goal_without_avx2 = 0},
+    {.name = "W8 every ring to 3000",
+     .folder = "rings_to_3000",
+     .file_name = "brindaloo.in",
+     .write_input = write_rings_to_3000,
+     .ours = COUNTING_OUT_PATH,
+     .plain = PLAIN_COUNTING_OUT_PATH,
+     .goal = 0,
+     .goal_without_avx2 = 0},
+    {.name = "W8 against one ring at a time",
+     .folder = "rings_to_3000",
+     .file_name = "brindaloo.in",
+     .write_input = write_rings_to_3000,
+     .ours = COUNTING_OUT_PATH,
+     .plain = COUNTING_ONE_BY_ONE_PATH,
+     .goal = 20,
+     .goal_without_avx2 = 0},
+    {.name = "W0 start-up: no ring, the terminating 0 alone",
+     .folder = "no_ring",
+     .file_name = "brindaloo.in",
+     .write_input = write_no_ring,
+     .ours = COUNTING_OUT_PATH,
+     .plain = PLAIN_COUNTING_OUT_PATH,
+     .goal = 0,
+     .goal_without_avx2 = 0},
 };
 
 struct Run {
@@ -544,7 +586,7 @@ void print_table(const Result* results, int pairs) {
             largest_name = w.name;
         }
         std::printf(
-            "| %s | %.3f s | %.3f s | %.*fx | %.*fx | %s | %s | %.3f s | %.3f s | %s%s | %s |\n",
+            "| %s | %.4f s | %.4f s | %.*fx | %.*fx | %s | %s | %.4f s | %.4f s | %s%s | %s |\n",
             w.name, r.ours_seconds, r.plain_seconds, digits(r.ratio), r.ratio,
             digits(r.median_ratio), r.median_ratio, goal_text,
             goal > 0 ? (goal_met ? "yes" : "NO") : "", r.ours_median, r.plain_median,
