@@ -28,7 +28,7 @@ for file in bin/tower_closure bin/tower_sorted bin/tower_explain bin/counting_ou
             "$doc/examples/towers/tolvane.in" "$doc/examples/counting/brindaloo.in"; do
     expect "cmake --install gives no $file" test -e "$work/prefix/$file"
 done
-for program in tower_closure tower_sorted tower_explain counting_out; do
+for program in tower_closure tower_sorted tower_explain counting_out counting_out_parallel; do
     expect "the installed $program does not say its version $version" \
         test "$("$work/prefix/bin/$program" --version)" = "$program $version"
 done
