@@ -13,9 +13,13 @@
 # with on it (kernel_target below); the run-time check and every family's table of paths are
 # generated from them, so a new target is added here and nowhere else.
 
+include(CMakeDependentOption)
 option(WITH_AVX512
        "On x86-64, also build the fast kernels for AVX-512 (F, BW, VL), taken where the processor has it"
        ON)
+cmake_dependent_option(WITH_AVX512_VBMI2
+  "On x86-64, also build the kernels for AVX-512 with VBMI and VBMI2, the number reader's bulk path among them, taken where the processor has them"
+  ON "WITH_AVX512" OFF)
 option(WITH_AVX2 "On x86-64, also build the fast kernels for AVX2, taken where the processor has it"
        ON)
 option(WITH_SSE4_1
@@ -27,6 +31,10 @@ option(WITH_SSE4_1
 # there to carry them, else 16; FAMILY_VECTOR_BYTES gives the kernels of a family (as
 # add_kernel_library names it) a width of their own there.
 set(KERNEL_TARGETS "")
+# The families built only for the targets that give them a width of their own: the number
+# reader's bulk path, which only AVX-512 with VBMI and VBMI2 runs faster than the reader does
+# without it.
+set(KERNEL_OPTIONAL_FAMILIES read_ahead)
 macro(kernel_target name)
   cmake_parse_arguments(KERNEL_TARGET_ARG "" "VECTOR_BYTES" "FLAGS;FEATURES;FAMILY_VECTOR_BYTES"
                         ${ARGN})
@@ -42,6 +50,17 @@ macro(kernel_target name)
 endmacro()
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  if(WITH_AVX512_VBMI2)
+    # The bulk number reader finds numbers by compressing byte positions (VBMI2), gathers their
+    # digits from two registers by one byte permutation (VBMI) and counts them by the leading
+    # zeros of 64-bit lanes (CD, which every processor with VBMI2 has); every other kernel is
+    # built as for the avx512 target.
+    kernel_target(avx512vbmi2
+      FLAGS -mavx512f -mavx512bw -mavx512vl -mavx512cd -mavx512vbmi -mavx512vbmi2
+      FEATURES avx512f avx512bw avx512vl avx512cd avx512vbmi avx512vbmi2
+      VECTOR_BYTES 32
+      FAMILY_VECTOR_BYTES lock_step 64 read_ahead 64)
+  endif()
   if(WITH_AVX512)
     # 32-byte vectors but for the counting lanes in lock step: the tower kernels do not gain from
     # 64-byte ones.
@@ -62,14 +81,24 @@ kernel_target(baseline VECTOR_BYTES 16)
 message(STATUS "Kernel targets: ${KERNEL_TARGETS}")
 
 # The lists for the sources, best first: X(name, "features", vector bytes) per target, the
-# features separated by blanks ("" for the baseline), and CHECK("features", test) per target that
+# features separated by blanks ("" for the baseline); per optional family, X(name, "features",
+# the family's width) per target that builds it; and CHECK("features", test) per target that
 # needs any, the test asking the processor for each of them.
 set(KERNEL_TARGET_LIST "")
 set(KERNEL_TARGET_CHECKS "")
+foreach(family IN LISTS KERNEL_OPTIONAL_FAMILIES)
+  set(KERNEL_FAMILY_LIST_${family} "")
+endforeach()
 foreach(target IN LISTS KERNEL_TARGETS)
   list(JOIN KERNEL_TARGET_FEATURES_${target} " " features)
   string(APPEND KERNEL_TARGET_LIST
                 " X(${target}, \"${features}\", ${KERNEL_TARGET_VECTOR_BYTES_${target}})")
+  foreach(family IN LISTS KERNEL_OPTIONAL_FAMILIES)
+    if(DEFINED KERNEL_TARGET_VECTOR_BYTES_${target}_${family})
+      string(APPEND KERNEL_FAMILY_LIST_${family}
+             " X(${target}, \"${features}\", ${KERNEL_TARGET_VECTOR_BYTES_${target}_${family}})")
+    endif()
+  endforeach()
   if(features)
     set(test "")
     foreach(feature IN LISTS KERNEL_TARGET_FEATURES_${target})
@@ -81,23 +110,37 @@ foreach(target IN LISTS KERNEL_TARGETS)
     string(APPEND KERNEL_TARGET_CHECKS " CHECK(\"${features}\", ${test})")
   endif()
 endforeach()
+set(KERNEL_FAMILY_LISTS "")
+foreach(family IN LISTS KERNEL_OPTIONAL_FAMILIES)
+  string(TOUPPER ${family} name)
+  string(APPEND KERNEL_FAMILY_LISTS
+         "#define FOR_EACH_${name}_TARGET(X)${KERNEL_FAMILY_LIST_${family}}\n")
+endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kernel_target_list.h.in
                ${PROJECT_BINARY_DIR}/generated/kernel_target_list.h @ONLY)
 
-# add_kernel_library(NAME KERNELS source... SOURCES source... LINK library...): the static
-# library NAME holds the KERNELS sources compiled once per kernel target, with that target's
-# flags, KERNEL_TARGET set to its name and KERNEL_VECTOR_BYTES to its vector width, and the
-# SOURCES (the path tables) compiled once. A source whose KERNEL_FAMILY property names a family
-# takes the width the target gives that family, if it gives one. The calling folder and the LINK
-# libraries are public to NAME and seen by every build of the kernels.
+# add_kernel_library(NAME [FAMILY family] KERNELS source... SOURCES source... LINK library...):
+# the static library NAME holds the KERNELS sources compiled once per kernel target, with that
+# target's flags, KERNEL_TARGET set to its name and KERNEL_VECTOR_BYTES to its vector width, and
+# the SOURCES (the path tables) compiled once. A source takes the width the target gives its
+# family, if it gives one: the family of its KERNEL_FAMILY property, else the library's. The
+# kernels of an optional family are built only for the targets that give it a width. The calling
+# folder and the LINK libraries are public to NAME and seen by every build of the kernels.
 function(add_kernel_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "KERNELS;SOURCES;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "FAMILY" "KERNELS;SOURCES;LINK")
   set(objects "")
   foreach(target IN LISTS KERNEL_TARGETS)
+    if(ARG_FAMILY IN_LIST KERNEL_OPTIONAL_FAMILIES
+       AND NOT DEFINED KERNEL_TARGET_VECTOR_BYTES_${target}_${ARG_FAMILY})
+      continue()
+    endif()
     # The sources by the family whose width they take.
     set(groups "")
     foreach(source IN LISTS ARG_KERNELS)
       get_source_file_property(family ${source} KERNEL_FAMILY)
+      if(NOT family)
+        set(family "${ARG_FAMILY}")
+      endif()
       if(NOT family)
         set(family kernels)
       endif()

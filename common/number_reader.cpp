@@ -16,6 +16,9 @@ bool is_digit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
+// Chosen once: every reader takes the same path.
+ReadAhead* const READ_AHEAD = first_runnable(READ_AHEAD_PATHS).read_ahead;
+
 long read_descriptor(void* context, char* to, std::size_t max) {
     const int descriptor = *static_cast<const int*>(context);
     for (;;) {
@@ -78,6 +81,7 @@ bool refill(NumberReader& r, std::size_t keep) {
     const std::size_t kept = r.end - keep;
     if (kept == READ_BUFFER_SIZE) return false;
     pass(r, keep);
+    r.ahead_count = 0;
     std::memmove(r.buffer + READ_BUFFER_FRONT, r.buffer + keep, kept);
     r.pos = r.pos - keep + READ_BUFFER_FRONT;
     r.end = READ_BUFFER_FRONT + kept;
@@ -144,7 +148,17 @@ void reader_attach(NumberReader& r, ByteSource source) {
     r.passed_line_start = 0;
     r.hold = false;
     r.held = false;
+    r.read_ahead = READ_AHEAD;
+    r.ahead_next = 0;
+    r.ahead_count = 0;
     r.buffer[READ_BUFFER_FRONT] = '\0';
+}
+
+bool read_ahead_more(NumberReader& r) {
+    r.ahead_next = 0;
+    r.ahead_count =
+        r.read_ahead(r.buffer, r.pos, r.end, r.ahead_values, r.ahead_starts, READ_AHEAD_NUMBERS);
+    return r.ahead_count > 0;
 }
 
 TextPosition reader_position(const NumberReader& r) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "read_ahead.h"
+
 // Where a reader's bytes come from. read_some puts up to max bytes at to and returns how many it
 // put there: at least 1 (waiting until a byte arrives if none has), 0 at the end of the input, or
 // -1 with errno set when the input fails. It may return fewer than max bytes at any time.
@@ -30,6 +32,9 @@ constexpr std::size_t READ_BUFFER_FRONT = 8;
 // a token that goes on.
 constexpr std::size_t FOUND_TOKEN_BYTES = 23;
 constexpr std::size_t FOUND_TEXT_SIZE = 4 * FOUND_TOKEN_BYTES + sizeof "...";
+// The most numbers read ahead at once, where the processor has a bulk path (read_ahead.h): a few
+// kilobytes of text, whose numbers stay in the nearest cache until they are taken.
+constexpr std::int32_t READ_AHEAD_NUMBERS = 1024;
 
 // A buffered reader over one source. It asks the source for more only when the bytes it holds do
 // not settle what it has to return, and then takes whatever has arrived: a number is returned as
@@ -57,6 +62,16 @@ struct NumberReader {
     // pos and reads again once it may wait for input (a case loop holding unwritten answers).
     bool hold = false;
     bool held = false;
+    // The bulk path that read_counted reads numbers ahead with, many at a time, or null; the one
+    // this processor runs best after reader_attach (a test may choose another).
+    ReadAhead* read_ahead = nullptr;
+    // The numbers read ahead and not yet taken, ahead_values[ahead_next..ahead_count-1], and
+    // where each starts in buffer, ahead_starts[ahead_count] where the reading ahead stopped.
+    // They are the next numbers while pos is ahead_starts[ahead_next]; a refill lets them go.
+    std::int32_t ahead_next = 0;
+    std::int32_t ahead_count = 0;
+    std::int32_t ahead_values[READ_AHEAD_NUMBERS];
+    std::uint32_t ahead_starts[READ_AHEAD_NUMBERS + 1];
     // The buffered bytes lie in [pos, end), after READ_BUFFER_FRONT bytes of slack; the bytes
     // past the '\0' are slack too, so that 8 bytes can always be looked at together.
     char buffer[READ_BUFFER_FRONT + READ_BUFFER_SIZE + 16] = {};
@@ -87,19 +102,27 @@ inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std
 struct CountedValues {
     ReadResult count_result;   // what reading the count gave
     std::int32_t count;        // the count, when count_result is ReadResult::number
-    std::int32_t read;         // how many numbers after the count were read into values
+    std::int32_t read;         // how many numbers after the count were read
     ReadResult values_result;  // what ended the last of them (ReadResult::number: all were read)
+    // Where they are: the values handed to read_counted, or the reader's numbers read ahead,
+    // which stay there until the next read.
+    const std::int32_t* values;
 };
 
-// Reads a count and then, when 1 <= count <= max_count, per_count * count numbers after it into
-// values, as read_number and then read_numbers would, from one classified block where it can.
-// Outside that range no number after the count is read (read is 0). REQUIRES: max_count *
-// per_count fits in 32 bits.
+// Reads a count and then, when 1 <= count <= max_count, per_count * count numbers after it, as
+// read_number and then read_numbers would: from the numbers read ahead where the reader has a
+// bulk path and the whole case lies in the buffered bytes, else into values, from one classified
+// block where it can. Outside that range no number after the count is read (read is 0). Never
+// asks the source for more on a bulk path. REQUIRES: max_count * per_count fits in 32 bits.
 inline CountedValues read_counted(NumberReader& reader, std::int32_t max_count,
                                   std::int32_t per_count, std::int32_t* values);
 
 // read_number for every case; read_number itself takes the common ones inline.
 ReadResult read_number_in_full(NumberReader& reader, std::int32_t& value);
+
+// Reads ahead with reader.read_ahead from pos over the buffered bytes, and returns whether it read
+// a number. REQUIRES: reader.read_ahead is not null.
+bool read_ahead_more(NumberReader& reader);
 
 // A place in the input: line and column from 1, the column in bytes.
 struct TextPosition {

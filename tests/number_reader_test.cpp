@@ -15,6 +15,7 @@
 
 #include "memory_source.h"
 #include "plain_scan.h"
+#include "read_ahead_paths.h"
 
 namespace {
 
@@ -222,9 +223,53 @@ void PrintTo(const CountedRead& r, std::ostream* out) {
          << r.values.size() << " values (" << static_cast<int>(r.values_result) << ")";
 }
 
-TEST(NumberReader, ReadsACountAndItsNumbersAsReadNumberThenReadNumbersWould) {
+// Reads text, handed out in pieces (the whole of it at once when there are none), as the tower
+// case loop does: a count and its 3 numbers per count at once with read_counted on path (most
+// counts at a time), or else one by one, with read_number and then read_numbers. Returns every
+// read and, after the last, the offending text and the position of the token last looked at.
+std::pair<std::vector<CountedRead>, std::string> read_cases(const std::string& text,
+                                                            const std::vector<std::size_t>& pieces,
+                                                            const ReadAheadPath* path,
+                                                            std::int32_t most) {
+    MemorySource source;
+    source.text = text;
+    source.pieces = pieces;
+    reader_attach(reader, memory_source(source));
+    if (path != nullptr) reader.read_ahead = path->read_ahead;
+    std::vector<CountedRead> reads;
+    std::vector<std::int32_t> values(3 * most);
+    for (;;) {
+        CountedRead r{ReadResult::number, 0, {}, ReadResult::number};
+        if (path != nullptr) {
+            const CountedValues counted = read_counted(reader, most, 3, values.data());
+            r.count_result = counted.count_result;
+            r.count = counted.count;
+            r.values.assign(counted.values, counted.values + counted.read);
+            r.values_result = counted.values_result;
+        } else {
+            r.count_result = read_number(reader, r.count);
+            if (r.count_result == ReadResult::number && r.count > 0 && r.count <= most) {
+                const std::int32_t got =
+                    read_numbers(reader, values.data(), 3 * r.count, r.values_result);
+                r.values.assign(values.begin(), values.begin() + got);
+            }
+        }
+        reads.push_back(r);
+        if (r.count_result != ReadResult::number || r.count == 0 ||
+            r.values_result != ReadResult::number) {
+            const TextPosition at = reader_position(reader);
+            return {reads, std::string(reader.found) + " at " + std::to_string(at.line) + ":" +
+                               std::to_string(at.column)};
+        }
+    }
+}
+
+class CountedReadTest : public testing::TestWithParam<ReadAheadPath> {};
+
+TEST_P(CountedReadTest, ReadsACountAndItsNumbersAsReadNumberThenReadNumbersWould) {
     // Counts (some negative, 0 or above the limit) each followed by 3 numbers per count, in
-    // random text that may hold a stray byte, read by both ways, in the same random pieces.
+    // random text that may hold a stray byte, read by both ways, in the same random pieces; the
+    // same reads, the same offending text and the same position of the fault.
     constexpr std::int32_t MOST = 5;
     std::mt19937 rng(17);
     for (int round = 0; round < 300; ++round) {
@@ -237,39 +282,55 @@ TEST(NumberReader, ReadsACountAndItsNumbersAsReadNumberThenReadNumbersWould) {
         if (round % 3 == 0) text.insert(rng() % text.size(), 1, "x-+"[rng() % 3]);
         std::vector<std::size_t> pieces;
         for (int i = 0; i < 16; ++i) pieces.push_back(1 + rng() % 200);
-        const auto read_both_ways = [&](bool at_once) {
-            MemorySource source;
-            source.text = text;
-            source.pieces = pieces;
-            reader_attach(reader, memory_source(source));
-            std::vector<CountedRead> reads;
-            for (;;) {
-                CountedRead r{ReadResult::number, 0, {}, ReadResult::number};
-                std::int32_t values[3 * MOST];
-                std::int32_t got = 0;
-                if (at_once) {
-                    const CountedValues counted = read_counted(reader, MOST, 3, values);
-                    r.count_result = counted.count_result;
-                    r.count = counted.count;
-                    got = counted.read;
-                    r.values_result = counted.values_result;
-                } else {
-                    r.count_result = read_number(reader, r.count);
-                    if (r.count_result == ReadResult::number && r.count > 0 && r.count <= MOST) {
-                        got = read_numbers(reader, values, 3 * r.count, r.values_result);
-                    }
-                }
-                r.values.assign(values, values + got);
-                reads.push_back(r);
-                if (r.count_result != ReadResult::number || r.count == 0 ||
-                    r.values_result != ReadResult::number) {
-                    return reads;
-                }
-            }
-        };
-        ASSERT_EQ(read_both_ways(true), read_both_ways(false)) << "round " << round;
+        ASSERT_EQ(read_cases(text, pieces, &GetParam(), MOST),
+                  read_cases(text, pieces, nullptr, MOST))
+            << "round " << round;
     }
 }
+
+TEST_P(CountedReadTest, ReadsLongRunsOfCasesAsReadNumberThenReadNumbersWould) {
+    // Many cases of 1 to 8 blocks, now and then one that the bulk paths leave to the reader (a
+    // sign, leading zeros, a 32-bit limit, a negative count), and at a random place a fault or
+    // the end: whole, in small pieces, in large ones, and past two buffers' worth of bytes.
+    constexpr std::int32_t MOST = 8;
+    std::mt19937 rng(23);
+    const std::string spaces = " \t\n\r\v\f";
+    const char* const odd[] = {"-7", "+7", "000000000012", "2147483647", "-2147483648", "007"};
+    const char* const ends[] = {"0", "0 5", "x", "-", "2147483648", "9 1 2", ""};
+    for (int round = 0; round < 60; ++round) {
+        const int cases = round < 54 ? 1 + static_cast<int>(rng() % 300) : 60000;
+        std::string text;
+        const auto space = [&] {
+            text += rng() % 3 == 0 ? std::string(1 + rng() % 70, spaces[rng() % spaces.size()])
+                                   : std::string(1, spaces[rng() % 3]);
+        };
+        for (int c = 0; c < cases; ++c) {
+            const int count = rng() % 40 == 0 ? -static_cast<int>(rng() % 3) : 1 + rng() % MOST;
+            space();
+            text += std::to_string(count);
+            for (int v = 0; v < 3 * count; ++v) {
+                space();
+                text += rng() % 30 == 0 ? odd[rng() % std::size(odd)]
+                                        : std::to_string(1 + rng() % (rng() % 2 ? 100 : 99999999));
+            }
+        }
+        space();
+        text += ends[rng() % std::size(ends)];
+        if (round % 4 == 1) text += "\n";
+        std::vector<std::size_t> pieces;
+        if (round % 3 == 1) {
+            for (int i = 0; i < 64; ++i) pieces.push_back(1 + rng() % 300);
+        } else if (round % 3 == 2) {
+            for (int i = 0; i < 64; ++i) pieces.push_back(1 + rng() % 100000);
+        }
+        ASSERT_EQ(read_cases(text, pieces, &GetParam(), MOST),
+                  read_cases(text, pieces, nullptr, MOST))
+            << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CountedReadTest, testing::ValuesIn(read_ahead_paths()),
+                         read_ahead_path_name);
 
 TEST(NumberReader, ClassifiesBytesAlikeOnEveryProcessor) {
     // The bytes of every value at every place of a window, and random masks: the processor's
