@@ -72,10 +72,19 @@ bool read_cases(ReadAhead* read_ahead, Reading& reading) {
     }
 }
 
+// Text in memory can be handed out again, as a file can.
+long read_text_again(void* context, char* to, std::size_t max, std::uint64_t offset) {
+    const Text& text = *static_cast<const Text*>(context);
+    if (offset >= text.bytes.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(max, text.bytes.size() - offset);
+    std::memcpy(to, text.bytes.data() + offset, n);
+    return static_cast<long>(n);
+}
+
 bool read_memory(Text& text, ReadAhead* read_ahead, Reading& reading) {
     const double start = now_seconds();
     text.handed_out = 0;
-    reader_attach(reader, ByteSource{read_text, &text});
+    reader_attach(reader, ByteSource{read_text, &text, read_text_again});
     const bool ended = read_cases(read_ahead, reading);
     reading.seconds = now_seconds() - start;
     return ended;

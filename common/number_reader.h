@@ -8,10 +8,14 @@
 
 // Where a reader's bytes come from. read_some puts up to max bytes at to and returns how many it
 // put there: at least 1 (waiting until a byte arrives if none has), 0 at the end of the input, or
-// -1 with errno set when the input fails. It may return fewer than max bytes at any time.
+// -1 with errno set when the input fails. It may return fewer than max bytes at any time. A source
+// that can hand out bytes it has handed out before (a regular file, text in memory) has
+// read_again: like read_some, but the bytes from offset on, counted from the first that
+// read_some handed out, and 0 past those it has.
 struct ByteSource {
     long (*read_some)(void* context, char* to, std::size_t max);
     void* context;
+    long (*read_again)(void* context, char* to, std::size_t max, std::uint64_t offset) = nullptr;
 };
 
 // What one call of read_number found.
@@ -44,6 +48,10 @@ constexpr std::int32_t READ_AHEAD_NUMBERS = 1024;
 struct NumberReader {
     ByteSource source = {};
     int descriptor = -1;  // the file descriptor of the source made by reader_attach, if any
+    // For a regular file, a descriptor of the reader's own, to read it again once the caller
+    // has closed it, and where the file stood when attached; else -1.
+    int again_descriptor = -1;
+    std::int64_t descriptor_start = 0;
     std::size_t pos = READ_BUFFER_FRONT;  // next unread byte in buffer
     std::size_t end = READ_BUFFER_FRONT;  // end of the buffered bytes; buffer[end] is always '\0'
     bool at_end = false;                  // the source has reported the end of the input
@@ -52,11 +60,13 @@ struct NumberReader {
     // Where the last token looked at starts (for reader_position), as an index into buffer: a
     // refill moves it with the bytes, below READ_BUFFER_FRONT once the token's start has gone.
     std::int64_t token = READ_BUFFER_FRONT;
-    // The bytes that refills have let go of, before buffer[READ_BUFFER_FRONT]: how many, how many
-    // line feeds they held, and how many of them come after the last of those line feeds.
+    // The bytes that refills have let go of, before buffer[READ_BUFFER_FRONT]: how many, and,
+    // unless the source can hand them out again (again), how many line feeds they held and where
+    // the byte after the last of those is.
     std::uint64_t passed_bytes = 0;
     std::uint64_t passed_lines = 0;
     std::uint64_t passed_line_start = 0;  // the offset in the input of the byte after that feed
+    ByteSource again = {};                // the source as attached, for its read_again
     // While hold is set the reader never asks its source for more: a read that needs more bytes
     // than are buffered sets held and ends as if the input ended there, for a caller that rewinds
     // pos and reads again once it may wait for input (a case loop holding unwritten answers).
@@ -78,7 +88,8 @@ struct NumberReader {
 };
 
 // Attaches the reader to an open file descriptor, read with read(2), and forgets anything
-// buffered before.
+// buffered before. A regular file is read again, for reader_position, with pread(2) through a
+// duplicate of the descriptor, which the reader keeps until it is attached to another.
 void reader_attach(NumberReader& reader, int descriptor);
 
 // Attaches the reader to source and forgets anything buffered before.
@@ -132,8 +143,9 @@ struct TextPosition {
 
 // Where the token starts that the last read of a number looked at: the number read, the offending
 // text, or for end_of_input the end of the input. For a count that read_counted refused, the
-// count. Counting the lines costs only what the reader has buffered; those it let go of were
-// counted, buffer by buffer, as it did.
+// count. The lines are counted only now: in the buffered bytes, and in those the reader let go of
+// by reading them again from the source, or, for a source that cannot hand them out again, as they
+// were counted buffer by buffer when they were let go. For a file, provided it has not changed.
 TextPosition reader_position(const NumberReader& reader);
 
 // The inline paths: how bytes are classified and converted many at a time, apart from the

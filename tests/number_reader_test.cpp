@@ -3,6 +3,7 @@
 #include "number_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -392,6 +393,59 @@ TEST(NumberReader, ReadsANumberLongerThanTheBuffer) {
     EXPECT_EQ(out.position, "1:" + std::to_string(READ_BUFFER_SIZE + 100 + 5));
 }
 
+TEST(NumberReader, FindsTheLineOfAFaultInBytesItLetGoOf) {
+    // Faults past several refills, after many lines: the same line and column whether the lines
+    // were counted as the bytes were let go of or, for a source that hands them out again (a
+    // file, text in memory), only once the position is asked for.
+    std::string lines;
+    for (int i = 0; lines.size() < 3 * READ_BUFFER_SIZE; ++i) {
+        lines += std::to_string(i) + (i % 7 == 0 ? "\r\n" : i % 3 == 0 ? "\n\n" : " ");
+    }
+    const std::string zeros(READ_BUFFER_SIZE + 100, '0');
+    const Refused rows[] = {
+        {"text after many lines", lines + " x", {}, ReadResult::not_a_number, "x", ""},
+        {"a long token across refills",
+         lines + zeros + "2147483648",
+         {},
+         ReadResult::out_of_range,
+         std::string(FOUND_TOKEN_BYTES, '0') + "...",
+         ""},
+        {"the end of the input", lines + "\n\n", {}, ReadResult::end_of_input, "", ""},
+    };
+    char path[] = "/tmp/number-reader-test-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    for (const Refused& row : rows) {
+        const Outcome counted = read_all(row.text);
+        EXPECT_EQ(counted.last, row.result) << row.label;
+        EXPECT_EQ(counted.found, row.found) << row.label;
+        MemorySource source;
+        source.text = row.text;
+        source.pieces = {1000, 70000, 3};
+        source.can_read_again = true;
+        const Outcome again = read_all(source);
+        EXPECT_EQ(again.found, counted.found) << row.label;
+        EXPECT_EQ(again.position, counted.position) << row.label;
+        // A file, read again with pread(2) from where it stood when attached.
+        ASSERT_EQ(ftruncate(descriptor, 0), 0);
+        ASSERT_EQ(pwrite(descriptor, "skip", 4, 0), 4);
+        ASSERT_EQ(pwrite(descriptor, row.text.data(), row.text.size(), 4),
+                  static_cast<ssize_t>(row.text.size()));
+        ASSERT_EQ(lseek(descriptor, 4, SEEK_SET), 4);
+        reader_attach(reader, descriptor);
+        std::int32_t value = 0;
+        ReadResult last;
+        while ((last = read_number(reader, value)) == ReadResult::number) {
+        }
+        const TextPosition at = reader_position(reader);
+        EXPECT_EQ(last, row.result) << row.label;
+        EXPECT_EQ(std::to_string(at.line) + ":" + std::to_string(at.column), counted.position)
+            << row.label;
+    }
+    close(descriptor);
+    unlink(path);
+}
+
 TEST(NumberReader, ReportsAStreamThatCannotBeRead) {
     std::FILE* folder = std::fopen(".", "r");
     ASSERT_NE(folder, nullptr);
@@ -415,6 +469,7 @@ TEST(NumberReader, ReadsTheSameHoweverTheInputArrives) {
         for (int i = 0; i < 64; ++i) {
             source.pieces.push_back(rng() % 3 == 0 ? 1 : 1 + rng() % (round < 390 ? 40 : 70000));
         }
+        source.can_read_again = round % 2 == 1;
         const Outcome pieces = read_all(source);
         ASSERT_EQ(pieces.numbers, whole.numbers) << "round " << round;
         ASSERT_EQ(pieces.last, whole.last) << "round " << round;
