@@ -70,6 +70,10 @@ struct Workload {
     bool same_output = true;      // false: ours prints other answers (the frame's constant)
     double goal_with_avx512 = 0;  // the goal where AVX-512 kernels are taken, if another
     double goal_to_null = 0;      // the goal with --null, if another (AVX2 kernels or wider)
+    // The goals where the AVX-512 VBMI2 kernels (the bulk number reader) are taken, if others:
+    // to a file and with --null.
+    double goal_with_vbmi2 = 0;
+    double goal_to_null_with_vbmi2 = 0;
 };
 
 const Workload WORKLOADS[] = {
@@ -97,7 +101,9 @@ const Workload WORKLOADS[] = {
      .plain = PLAIN_TOWER_CLOSURE_PATH,
      .goal = 33,
      .goal_without_avx2 = 8,
-     .goal_to_null = 40},
+     .goal_to_null = 40,
+     .goal_with_vbmi2 = 33,
+     .goal_to_null_with_vbmi2 = 45},
     {.name = "W3 many tiny cases, sorted",
      .folder = "tiny_cases",
      .file_name = "tolvane.in",
@@ -106,7 +112,9 @@ const Workload WORKLOADS[] = {
      .plain = PLAIN_TOWER_SORTED_PATH,
      .goal = 19,
      .goal_without_avx2 = 5,
-     .goal_to_null = 20},
+     .goal_to_null = 20,
+     .goal_with_vbmi2 = 21,
+     .goal_to_null_with_vbmi2 = 32},
     {.name = "W3m 1 to 8 blocks a case, closure",
      .folder = "mixed_small_cases",
      .file_name = "tolvane.in",
@@ -115,7 +123,8 @@ const Workload WORKLOADS[] = {
      .plain = PLAIN_TOWER_CLOSURE_PATH,
      .goal = 18,
      .goal_without_avx2 = 8,
-     .goal_to_null = 50},
+     .goal_to_null = 50,
+     .goal_to_null_with_vbmi2 = 50},
     {.name = "W3m 1 to 8 blocks a case, sorted",
      .folder = "mixed_small_cases",
      .file_name = "tolvane.in",
@@ -124,7 +133,8 @@ const Workload WORKLOADS[] = {
      .plain = PLAIN_TOWER_SORTED_PATH,
      .goal = 12,
      .goal_without_avx2 = 5,
-     .goal_to_null = 22},
+     .goal_to_null = 22,
+     .goal_to_null_with_vbmi2 = 34},
     {.name = "W2 explain against sorted",
      .folder = "sorted_capacity",
      .file_name = "tolvane.in",
@@ -452,8 +462,12 @@ std::string taken_target() {
 // The goal of a workload for the kernels our programs take here.
 double goal_of(const Workload& w) {
     const std::string taken = taken_target();
-    if (taken == "avx512" && w.goal_with_avx512 > 0) return w.goal_with_avx512;
-    const bool avx2 = taken == "avx512" || taken == "avx2";
+    const bool vbmi2 = taken == "avx512vbmi2";
+    const bool avx512 = vbmi2 || taken == "avx512";
+    if (avx512 && w.goal_with_avx512 > 0) return w.goal_with_avx512;
+    const double vbmi2_goal = output_to_null ? w.goal_to_null_with_vbmi2 : w.goal_with_vbmi2;
+    if (vbmi2 && vbmi2_goal > 0) return vbmi2_goal;
+    const bool avx2 = avx512 || taken == "avx2";
     if (output_to_null && avx2 && w.goal_to_null > 0) return w.goal_to_null;
     return avx2 ? w.goal : w.goal_without_avx2;
 }

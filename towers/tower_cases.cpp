@@ -136,7 +136,7 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
                 return fail_read(reader, failure);
         }
         Block* const case_blocks = blocks + read_at;
-        const std::int32_t* const case_dimensions = dimensions + 3 * read_at;
+        const std::int32_t* const case_dimensions = counted.values;
         for (std::int32_t i = 0; i < count; ++i) {
             case_blocks[i] = {case_dimensions[3 * i], case_dimensions[3 * i + 1],
                               case_dimensions[3 * i + 2]};
