@@ -154,6 +154,13 @@ void quote_token(const char* token, std::size_t length, char* out) {
     *out = '\0';
 }
 
+const char* found_note(const NumberReader& reader) {
+    // The mark's three bytes as quote_token writes them.
+    static constexpr char MARK[] = "\\xEF\\xBB\\xBF";
+    return std::strncmp(reader.found, MARK, sizeof MARK - 1) == 0 ? " (a UTF-8 byte order mark)"
+                                                                  : "";
+}
+
 void reader_attach(NumberReader& r, ByteSource source) {
     r.source = source;
     r.again = source;

@@ -140,6 +140,10 @@ void quote_token(const char* token, std::size_t length, char* out);
 // a number. REQUIRES: reader.read_ahead is not null.
 bool read_ahead_more(NumberReader& reader);
 
+// What a message adds after its quote of reader.found: " (a UTF-8 byte order mark)" when the
+// offending text begins with one, as a file saved by some editors does, else "".
+const char* found_note(const NumberReader& reader);
+
 // A place in the input: line and column from 1, the column in bytes.
 struct TextPosition {
     std::uint64_t line;

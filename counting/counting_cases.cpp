@@ -106,8 +106,8 @@ bool run_counting_cases(NumberReader& reader, ReportWriter& writer, BatchFailure
         if (answered == MAX_CASES) return fail(failure, "more than %d cases", MAX_CASES);
         const std::int32_t this_case = answered + 1;
         if (result == ReadResult::not_a_number) {
-            return fail(failure, "case %d: expected a ring size, found \"%s\"", this_case,
-                        reader.found);
+            return fail(failure, "case %d: expected a ring size, found \"%s\"%s", this_case,
+                        reader.found, found_note(reader));
         }
         if (result == ReadResult::out_of_range) {
             return fail(failure, "case %d: ring size \"%s\" is out of the 32-bit range", this_case,

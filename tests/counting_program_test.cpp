@@ -63,6 +63,11 @@ TEST(CountingOut, RefusesBadInputAndKeepsEarlierAnswers) {
         {"a word after blank lines", "8\n\n  x", "11\n", "3:3",
          "case 2: expected a ring size, found \"x\""},
         {"a lone sign", "8 - 0", "11\n", "1:3", "case 2: expected a ring size, found \"-\""},
+        {"a byte order mark",
+         "\xEF\xBB\xBF"
+         "8 0",
+         "", "1:1",
+         "case 1: expected a ring size, found \"\\xEF\\xBB\\xBF8\" (a UTF-8 byte order mark)"},
         {"a ring of 1", "8 4 1 0", "11\n5\n", "1:5", "case 3: a ring of 1 has no element 2"},
         {"a ring size above the range", "2147483648 0", "", "1:1",
          "case 1: ring size \"2147483648\" is out of the 32-bit range"},
