@@ -16,9 +16,7 @@ run "$bin/towers/tower_sorted" examples/towers/tolvane.in
 run "$bin/towers/tower_explain" examples/towers/tolvane.in
 run "$bin/counting/counting_out" examples/counting/brindaloo.in
 if command -v parallel >/dev/null; then
-    echo "== counting_out_parallel in examples/counting"
-    (cd examples/counting &&
-        COUNTING_OUT="$bin/counting/counting_out" "$root/scripts/counting_out_parallel.sh")
+    run "$bin/counting/counting_out_parallel" examples/counting/brindaloo.in
 else
     echo "== counting_out_parallel skipped: it needs GNU parallel (package parallel)"
 fi
