@@ -78,6 +78,9 @@ struct Known {
     std::int32_t ring_size;
     std::int32_t step;
 };
+void PrintTo(const Known& known, std::ostream* out) {
+    *out << known.label;
+}
 
 TEST(LeastStep, GivesKnownAnswers) {
     const Known rows[] = {
@@ -228,40 +231,60 @@ TEST(LaneSearches, AgreeAtTheNarrowLimit) {
 
 // Every ring from 2 to 3000 on every lane search that takes it, against the plain search's
 // answers checked in once: rings on both sides of where the searches go over to candidates in
-// lock step, and groups of every size up to more than a thousand candidates.
-TEST(LaneSearches, GiveThePlainAnswersUpTo3000) {
+// lock step, and groups of every size up to more than a thousand candidates. The rings are taken
+// in ranges of about the same work (a ring's grows about as its square), which run side by side.
+struct RingRange {
+    std::int32_t first;
+    std::int32_t last;
+};
+void PrintTo(const RingRange& range, std::ostream* out) {
+    *out << "rings " << range.first << " to " << range.last;
+}
+
+class PlainAnswersUpTo3000 : public ::testing::TestWithParam<RingRange> {};
+
+TEST_P(PlainAnswersUpTo3000, GivenByTheLaneSearches) {
     const std::vector<LaneSearch> searches = runnable_searches();
-    for (std::int32_t ring_size = 2; ring_size <= LEAST_STEPS_LAST_RING; ++ring_size) {
+    for (std::int32_t ring_size = GetParam().first; ring_size <= GetParam().last; ++ring_size) {
         ASSERT_TRUE(give_everywhere(searches, ring_size, LEAST_STEPS[ring_size - 2]));
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(LaneSearches, PlainAnswersUpTo3000,
+                         ::testing::Values(RingRange{2, 1500}, RingRange{1501, 1900},
+                                           RingRange{1901, 2200}, RingRange{2201, 2450},
+                                           RingRange{2451, 2650}, RingRange{2651, 2850},
+                                           RingRange{2851, LEAST_STEPS_LAST_RING}),
+                         [](const ::testing::TestParamInfo<RingRange>& info) {
+                             return "rings_" + std::to_string(info.param.first) + "_to_" +
+                                    std::to_string(info.param.last);
+                         });
+
 // Rings about the limits of the lanes' words, with the plain search's answers (found once: it
 // takes seconds a ring there): the largest ring of the 16-bit lanes and the rings past it, whose
 // counts reach 2^15, and counts about 2^16, which the 16-bit words cannot hold. (The ring of
-// 65536, whose least step is 316842, would take too long.)
-TEST(LaneSearches, GiveThePlainAnswersAboutTheWordLimits) {
-    const Known rows[] = {
-        {"32759", 32759, 30988},
-        {"32760: the largest ring of the 16-bit lanes", 32760, 74260},
-        {"32761", 32761, 48533},
-        {"32762", 32762, 3081},
-        {"32763", 32763, 31688},
-        {"32764", 32764, 1803},
-        {"32765", 32765, 19990},
-        {"32766", 32766, 47274},
-        {"32767", 32767, 30195},
-        {"32768: a count of 2^15 - 1", 32768, 37344},
-        {"32769: a count of 2^15", 32769, 2},
-        {"32770", 32770, 16716},
-        {"65535", 65535, 17270},
-        {"65537: a count of 2^16", 65537, 2},
-    };
-    const std::vector<LaneSearch> searches = runnable_searches();
-    for (const Known& row : rows) {
-        EXPECT_TRUE(give_everywhere(searches, row.ring_size, row.step)) << row.label;
-    }
+// 65536, whose least step is 316842, would take too long.) Each ring is a test of its own.
+class PlainAnswersAboutTheWordLimits : public ::testing::TestWithParam<Known> {};
+
+TEST_P(PlainAnswersAboutTheWordLimits, GivenByTheLaneSearches) {
+    EXPECT_TRUE(give_everywhere(runnable_searches(), GetParam().ring_size, GetParam().step))
+        << GetParam().label;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LaneSearches, PlainAnswersAboutTheWordLimits,
+    ::testing::Values(Known{"32759", 32759, 30988},
+                      Known{"32760: the largest ring of the 16-bit lanes", 32760, 74260},
+                      Known{"32761", 32761, 48533}, Known{"32762", 32762, 3081},
+                      Known{"32763", 32763, 31688}, Known{"32764", 32764, 1803},
+                      Known{"32765", 32765, 19990}, Known{"32766", 32766, 47274},
+                      Known{"32767", 32767, 30195},
+                      Known{"32768: a count of 2^15 - 1", 32768, 37344},
+                      Known{"32769: a count of 2^15", 32769, 2}, Known{"32770", 32770, 16716},
+                      Known{"65535", 65535, 17270}, Known{"65537: a count of 2^16", 65537, 2}),
+    [](const ::testing::TestParamInfo<Known>& info) {
+        return "ring_" + std::to_string(info.param.ring_size);
+    });
 
 }  // namespace
 
