@@ -59,16 +59,16 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
       FLAGS -mavx512f -mavx512bw -mavx512vl -mavx512cd -mavx512vbmi -mavx512vbmi2
       FEATURES avx512f avx512bw avx512vl avx512cd avx512vbmi avx512vbmi2
       VECTOR_BYTES 32
-      FAMILY_VECTOR_BYTES lock_step 64 read_ahead 64)
+      FAMILY_VECTOR_BYTES lock_step 64 sieve 64 read_ahead 64)
   endif()
   if(WITH_AVX512)
-    # 32-byte vectors but for the counting lanes in lock step: the tower kernels do not gain from
-    # 64-byte ones.
+    # 32-byte vectors but for the counting lanes in lock step and the sieve: the tower kernels do
+    # not gain from 64-byte ones.
     kernel_target(avx512
       FLAGS -mavx512f -mavx512bw -mavx512vl
       FEATURES avx512f avx512bw avx512vl
       VECTOR_BYTES 32
-      FAMILY_VECTOR_BYTES lock_step 64)
+      FAMILY_VECTOR_BYTES lock_step 64 sieve 64)
   endif()
   if(WITH_AVX2)
     kernel_target(avx2 FLAGS -mavx2 FEATURES avx2 VECTOR_BYTES 32)

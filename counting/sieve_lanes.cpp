@@ -37,14 +37,8 @@
 namespace KERNEL_TARGET {
 namespace {
 
-// 64-byte vectors where the target has AVX-512 BW (the shared vector helpers size theirs for the
-// tower kernels, which do not gain from them).
-#if defined(__AVX512BW__)
-constexpr int SIEVE_VECTOR_BYTES = 64;
-#else
-constexpr int SIEVE_VECTOR_BYTES = simd::VECTOR_BYTES;
-#endif
-using V = simd::Vector<std::uint16_t, SIEVE_VECTOR_BYTES / 2>;
+// The sieve's own vector width in the target list (64 bytes on AVX-512).
+using V = simd::Vector<std::uint16_t, simd::VECTOR_BYTES / 2>;
 constexpr int PER_VECTOR = simd::LANES_OF<V>;
 // The vectors of a group: their J stay in registers for the whole walk, with room to spare for
 // the scalars broadcast and the lanes' offsets.
