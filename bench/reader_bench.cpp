@@ -1,14 +1,18 @@
 // reader_bench: how fast the number reader reads the text of the many-tiny-cases workload (W3),
 // the way the tower case loop reads it (each count with its dimensions), with nothing solved or
-// written. Prints MB/s and ns per number for the fastest and the median run.
+// written: with each bulk path this processor runs, the generic one and none, from memory (the
+// text handed over as read(2) would hand it, in buffer-sized pieces) and from the file (the file
+// cache warm), the runs of all of them interleaved. Prints, for each, the fastest and the median
+// run, with MB/s and ns per number of the fastest.
 //
-// Usage: reader_bench [--runs N]     (default 9 runs)
+// Usage: reader_bench [--runs N]     (default 9 runs of each)
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -33,36 +37,76 @@ struct Reading {
     std::uint32_t checksum;  // of each call's first and last value: keeps them from being dropped
 };
 
-// Reads the whole file at path as the tower case loop does; false if it does not end at a 0.
-bool read_file(const char* path, Reading& reading) {
-    std::FILE* in = std::fopen(path, "r");
-    if (in == nullptr) return false;
-    const double start = now_seconds();
-    reader_attach(reader, fileno(in));
+// The text in memory, handed out as a read of a file would.
+struct Text {
+    std::string bytes;
+    std::size_t handed_out;
+};
+
+long read_text(void* context, char* to, std::size_t max) {
+    Text& text = *static_cast<Text*>(context);
+    const std::size_t n = std::min(max, text.bytes.size() - text.handed_out);
+    std::memcpy(to, text.bytes.data() + text.handed_out, n);
+    text.handed_out += n;
+    return static_cast<long>(n);
+}
+
+// Reads everything the reader is attached to as the tower case loop does, with read_ahead;
+// false if it does not end at a 0.
+bool read_cases(ReadAhead* read_ahead, Reading& reading) {
+    reader.read_ahead = read_ahead;
     reading.numbers = 0;
     reading.checksum = 0;
-    bool ended = false;
     for (;;) {
         const std::int32_t most = static_cast<std::int32_t>(std::size(values)) / 3;
         const CountedValues counted = read_counted(reader, most, 3, values);
         const std::int32_t count = counted.count;
         const std::int32_t got = counted.read;
-        const ReadResult result = counted.values_result;
-        if (counted.count_result != ReadResult::number) break;
+        if (counted.count_result != ReadResult::number) return false;
         ++reading.numbers;
-        if (count == 0) {
-            ended = true;
-            break;
-        }
-        if (count < 0 || count > most) break;
+        if (count == 0) return true;
+        if (count < 0 || count > most) return false;
         reading.numbers += got;
-        if (got > 0) reading.checksum += values[0] ^ values[got - 1];
-        if (result != ReadResult::number) break;
+        if (got > 0) reading.checksum += counted.values[0] ^ counted.values[got - 1];
+        if (counted.values_result != ReadResult::number) return false;
     }
+}
+
+// Text in memory can be handed out again, as a file can.
+long read_text_again(void* context, char* to, std::size_t max, std::uint64_t offset) {
+    const Text& text = *static_cast<const Text*>(context);
+    if (offset >= text.bytes.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(max, text.bytes.size() - offset);
+    std::memcpy(to, text.bytes.data() + offset, n);
+    return static_cast<long>(n);
+}
+
+bool read_memory(Text& text, ReadAhead* read_ahead, Reading& reading) {
+    const double start = now_seconds();
+    text.handed_out = 0;
+    reader_attach(reader, ByteSource{read_text, &text, read_text_again});
+    const bool ended = read_cases(read_ahead, reading);
     reading.seconds = now_seconds() - start;
-    std::fclose(in);
     return ended;
 }
+
+bool read_file(const char* path, ReadAhead* read_ahead, Reading& reading) {
+    const double start = now_seconds();
+    std::FILE* in = std::fopen(path, "r");
+    if (in == nullptr) return false;
+    reader_attach(reader, fileno(in));
+    const bool ended = read_cases(read_ahead, reading);
+    std::fclose(in);
+    reading.seconds = now_seconds() - start;
+    return ended;
+}
+
+// A reader to time: a bulk path, and its runs from memory and from the file.
+struct Timed {
+    ReadAheadPath path;
+    std::vector<double> memory;
+    std::vector<double> file;
+};
 
 }  // namespace
 
@@ -81,29 +125,68 @@ int main(int argc, char** argv) {
         return 1;
     }
     write_tiny_cases(out);
-    const long bytes = std::ftell(out);
     std::fclose(out);
-
-    std::vector<double> seconds;
-    Reading reading{};
-    for (int run = 0; run <= runs; ++run) {  // run 0 warms the file cache
-        if (!read_file(path, reading)) {
-            std::fprintf(stderr, "reader_bench: the reader did not read the text to its end\n");
-            unlink(path);
-            return 1;
+    Text text = {};
+    if (std::FILE* in = std::fopen(path, "r")) {
+        char piece[1 << 16];
+        for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, in)) > 0;) {
+            text.bytes.append(piece, got);
         }
-        if (run > 0) seconds.push_back(reading.seconds);
+        std::fclose(in);
+    }
+
+    std::vector<Timed> readers;
+    for (const ReadAheadPath& p : READ_AHEAD_PATHS) {
+        if (!cpu_supports(p.feature)) continue;
+        if (p.read_ahead == nullptr)
+            readers.push_back({{"generic", "", generic::read_ahead}, {}, {}});
+        readers.push_back({p, {}, {}});
+    }
+    // Every reading must give what the first one gives.
+    Reading first{};
+    const auto same = [&first](const Reading& r) {
+        return r.numbers == first.numbers && r.checksum == first.checksum;
+    };
+    bool agree = true;
+    for (int run = 0; run <= runs; ++run) {  // run 0 warms the file cache and the code
+        for (Timed& t : readers) {
+            Reading memory{};
+            Reading file{};
+            const bool ended = read_memory(text, t.path.read_ahead, memory) &&
+                               read_file(path, t.path.read_ahead, file);
+            if (run == 0 && &t == &readers.front()) first = memory;
+            agree = agree && ended && same(memory) && same(file);
+            if (run > 0) {
+                t.memory.push_back(memory.seconds);
+                t.file.push_back(file.seconds);
+            }
+        }
     }
     unlink(path);
-    std::sort(seconds.begin(), seconds.end());
-    const double mb = static_cast<double>(bytes) / 1e6;
-    const auto report = [&](const char* which, double s) {
-        std::printf("%-7s %6.1f ms  %7.1f MB/s  %5.2f ns per number\n", which, s * 1e3, mb / s,
-                    s * 1e9 / static_cast<double>(reading.numbers));
+    if (!agree) {
+        std::fprintf(stderr,
+                     "reader_bench: a reader did not read the text to its end as the others\n");
+        return 1;
+    }
+    const double mb = static_cast<double>(text.bytes.size()) / 1e6;
+    std::printf(
+        "W3 text: %.1f MB, %lld numbers, %d interleaved runs of each reader (checksum %u)\n\n", mb,
+        first.numbers, runs, first.checksum);
+    std::printf(
+        "| bulk path | from memory | MB/s | ns a number | median | from the file | MB/s | "
+        "ns a number | median |\n|---|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+    const auto columns = [&](std::vector<double> seconds) {
+        std::sort(seconds.begin(), seconds.end());
+        const double s = seconds.front();
+        std::printf(" %.2f ms | %.0f | %.2f | %.2f ms |", s * 1e3, mb / s,
+                    s * 1e9 / static_cast<double>(first.numbers),
+                    seconds[seconds.size() / 2] * 1e3);
     };
-    std::printf("W3 text: %.1f MB, %lld numbers, %d runs (checksum %u)\n", mb, reading.numbers,
-                runs, reading.checksum);
-    report("fastest", seconds.front());
-    report("median", seconds[seconds.size() / 2]);
+    for (const Timed& t : readers) {
+        std::printf("| %s |", t.path.name);
+        columns(t.memory);
+        columns(t.file);
+        std::printf("\n");
+    }
     return 0;
 }

@@ -3,22 +3,28 @@
 // may be shared, and a neighbour's load only ever adds time: the speed-up that counts is that of
 // the fastest runs of both programs; the median of the per-pair ratios is shown beside it.
 //
-// Usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million] [--null]
+// Usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million] [--million-pairs N]
+//                       [--null]
 //   --pairs N    timed pairs per workload, after one warm-up pair (default 5)
 //   --quick      1 timed pair per workload
 //   --only TEXT  only the workloads whose name contains TEXT
-//   --million    also the ring of 1,000,000 (one run of ours, some 25 s)
+//   --million    also the ring of 1,000,000: one run of ours (some 25 s) and then one of
+//                counting_out_parallel on every core; with --million-pairs N, N such pairs
 //   --null       standard output of the timed runs to /dev/null, so that the ratio compares
 //                reading and solving without the writing of a file
 //
 // The large rings are timed for our program alone (the plain search would take hours), with the
-// turns of the survivor test a second that their answers need.
+// turns of the survivor test a second that their answers need; the ring of 1,000,000 also through
+// counting_out_parallel on every core, against the one run (wall time), with the goal of
+// min(8, 0.55 x cores) times faster.
 //
 // Every run is a child process started in the workload's folder, as a user would start it, with
 // standard output to a file there (with --null, the warm-up pair's only). Both programs of a pair
 // must exit 0 and print the same bytes; tower_explain, whose rows time it against tower_sorted in
 // the plain columns, the same bytes once its towers' lines are left out; the frame rows' constant
-// answers are not compared.
+// answers are not compared. The rows "against one ring at a time" time counting_out against
+// counting_one_by_one (the search of each ring on its own, as before the sieve) in the plain
+// columns.
 // Exit status: 0 when they did on every workload run, 1 otherwise (a goal missed is only reported).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -64,6 +70,10 @@ struct Workload {
     bool same_output = true;      // false: ours prints other answers (the frame's constant)
     double goal_with_avx512 = 0;  // the goal where AVX-512 kernels are taken, if another
     double goal_to_null = 0;      // the goal with --null, if another (AVX2 kernels or wider)
+    // The goals where the AVX-512 VBMI2 kernels (the bulk number reader) are taken, if others:
+    // to a file and with --null.
+    double goal_with_vbmi2 = 0;
+    double goal_to_null_with_vbmi2 = 0;
 };
 
 const Workload WORKLOADS[] = {
@@ -91,7 +101,9 @@ const Workload WORKLOADS[] = {
      .plain = PLAIN_TOWER_CLOSURE_PATH,
      .goal = 33,
      .goal_without_avx2 = 8,
-     .goal_to_null = 40},
+     .goal_to_null = 40,
+     .goal_with_vbmi2 = 33,
+     .goal_to_null_with_vbmi2 = 45},
     {.name = "W3 many tiny cases, sorted",
      .folder = "tiny_cases",
      .file_name = "tolvane.in",
@@ -100,7 +112,9 @@ const Workload WORKLOADS[] = {
      .plain = PLAIN_TOWER_SORTED_PATH,
      .goal = 19,
      .goal_without_avx2 = 5,
-     .goal_to_null = 20},
+     .goal_to_null = 20,
+     .goal_with_vbmi2 = 21,
+     .goal_to_null_with_vbmi2 = 32},
     {.name = "W3m 1 to 8 blocks a case, closure",
      .folder = "mixed_small_cases",
      .file_name = "tolvane.in",
@@ -109,7 +123,8 @@ const Workload WORKLOADS[] = {
      .plain = PLAIN_TOWER_CLOSURE_PATH,
      .goal = 18,
      .goal_without_avx2 = 8,
-     .goal_to_null = 50},
+     .goal_to_null = 50,
+     .goal_to_null_with_vbmi2 = 50},
     {.name = "W3m 1 to 8 blocks a case, sorted",
      .folder = "mixed_small_cases",
      .file_name = "tolvane.in",
@@ -118,7 +133,8 @@ const Workload WORKLOADS[] = {
      .plain = PLAIN_TOWER_SORTED_PATH,
      .goal = 12,
      .goal_without_avx2 = 5,
-     .goal_to_null = 22},
+     .goal_to_null = 22,
+     .goal_to_null_with_vbmi2 = 34},
     {.name = "W2 explain against sorted",
      .folder = "sorted_capacity",
      .file_name = "tolvane.in",
@@ -164,15 +180,55 @@ const Workload WORKLOADS[] = {
      .goal = 35,
      .goal_without_avx2 = 8,
      .goal_with_avx512 = 80},
+    {.name = "W4 against one ring at a time",
+     .folder = "large_ring",
+     .file_name = "brindaloo.in",
+     .write_input = write_large_ring,
+     .ours = COUNTING_OUT_PATH,
+     .plain = COUNTING_ONE_BY_ONE_PATH,
+     .goal = 0,
+     .goal_without_avx2 = 0},
     {.name = "W5 every ring to 1000",
      .folder = "rings_to_1000",
      .file_name = "brindaloo.in",
      .write_input = write_rings_to_1000,
      .ours = COUNTING_OUT_PATH,
      .plain = PLAIN_COUNTING_OUT_PATH,
-     .goal = 27,
+     .goal = 150,
      .goal_without_avx2 = 0,
-     .goal_with_avx512 = 45},
+     .goal_with_avx512 = 250},
+    {.name = "W5 against one ring at a time",
+     .folder = "rings_to_1000",
+     .file_name = "brindaloo.in",
+     .write_input = write_rings_to_1000,
+     .ours = COUNTING_OUT_PATH,
+     .plain = COUNTING_ONE_BY_ONE_PATH,
+     .goal = 0,
+     .goal_without_avx2 = 0},
+    {.name = "W8 every ring to 3000",
+     .folder = "rings_to_3000",
+     .file_name = "brindaloo.in",
+     .write_input = write_rings_to_3000,
+     .ours = COUNTING_OUT_PATH,
+     .plain = PLAIN_COUNTING_OUT_PATH,
+     .goal = 0,
+     .goal_without_avx2 = 0},
+    {.name = "W8 against one ring at a time",
+     .folder = "rings_to_3000",
+     .file_name = "brindaloo.in",
+     .write_input = write_rings_to_3000,
+     .ours = COUNTING_OUT_PATH,
+     .plain = COUNTING_ONE_BY_ONE_PATH,
+     .goal = 20,
+     .goal_without_avx2 = 0},
+    {.name = "W0 start-up: no ring, the terminating 0 alone",
+     .folder = "no_ring",
+     .file_name = "brindaloo.in",
+     .write_input = write_no_ring,
+     .ours = COUNTING_OUT_PATH,
+     .plain = PLAIN_COUNTING_OUT_PATH,
+     .goal = 0,
+     .goal_without_avx2 = 0},
 };
 
 struct Run {
@@ -406,8 +462,12 @@ std::string taken_target() {
 // The goal of a workload for the kernels our programs take here.
 double goal_of(const Workload& w) {
     const std::string taken = taken_target();
-    if (taken == "avx512" && w.goal_with_avx512 > 0) return w.goal_with_avx512;
-    const bool avx2 = taken == "avx512" || taken == "avx2";
+    const bool vbmi2 = taken == "avx512vbmi2";
+    const bool avx512 = vbmi2 || taken == "avx512";
+    if (avx512 && w.goal_with_avx512 > 0) return w.goal_with_avx512;
+    const double vbmi2_goal = output_to_null ? w.goal_to_null_with_vbmi2 : w.goal_with_vbmi2;
+    if (vbmi2 && vbmi2_goal > 0) return vbmi2_goal;
+    const bool avx2 = avx512 || taken == "avx2";
     if (output_to_null && avx2 && w.goal_to_null > 0) return w.goal_to_null;
     return avx2 ? w.goal : w.goal_without_avx2;
 }
@@ -427,7 +487,8 @@ struct LargeRing {
     std::int32_t ring;
     const char* answer;  // the line counting_out prints
     double turns;
-    bool once;  // run once, only with --million
+    bool once;        // run once (or --million-pairs times), only with --million
+    bool over_cores;  // each run followed by one of counting_out_parallel on every core
 };
 
 const LargeRing LARGE_RINGS[] = {
@@ -436,21 +497,65 @@ const LargeRing LARGE_RINGS[] = {
      .ring = 100000,
      .answer = "243743\n",
      .turns = 12169643180.0,
-     .once = false},
+     .once = false,
+     .over_cores = false},
     {.name = "W7 ring of 1,000,000",
      .folder = "ring_1e6",
      .ring = 1000000,
      .answer = "1665346\n",
      .turns = 832929090324.0,
-     .once = true},
+     .once = true,
+     .over_cores = true},
 };
+
+// Runs program in the ring's folder and checks its answer; its wall time in seconds, or a
+// negative time after saying why on standard error.
+double time_ring(const char* program, const LargeRing& ring, const std::string& folder) {
+    const Run r = run_program(program, folder, "ours", output_to_null);
+    std::FILE* answer = std::fopen((folder + "/ours.out").c_str(), "r");
+    char line[32] = "";
+    if (answer != nullptr) {
+        if (std::fgets(line, sizeof line, answer) == nullptr) line[0] = '\0';
+        std::fclose(answer);
+    }
+    if (r.status == 0 && (output_to_null || std::strcmp(line, ring.answer) == 0)) return r.seconds;
+    std::fprintf(stderr, "%s: %s ended with status %d and printed %s\n", ring.name,
+                 base_name(program), r.status, line);
+    return -1;
+}
+
+// The ring over every core against its one runs: the fastest of each and the goal.
+void print_over_cores(const LargeRing& ring, const std::vector<double>& one,
+                      const std::vector<double>& cores) {
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    const double goal = std::min(8.0, 0.55 * static_cast<double>(processors));
+    const double one_fastest = *std::min_element(one.begin(), one.end());
+    const double cores_fastest = *std::min_element(cores.begin(), cores.end());
+    const double ratio = one_fastest / cores_fastest;
+    std::printf(
+        "\n%s through counting_out_parallel on every core (%ld here), against one counting_out "
+        "run (wall time, fastest of %zu pairs):\n\n"
+        "| workload | one run | every core | speed-up | goal | goal met |\n"
+        "|---|--:|--:|--:|--:|---|\n"
+        "| %s over every core | %.3f s | %.3f s | %.1fx | >= %.3gx | %s |\n",
+        ring.name, processors, one.size(), ring.name, one_fastest, cores_fastest, ratio, goal,
+        ratio >= goal ? "yes" : "NO");
+}
 
 // Times our program on each large ring in turn (pairs runs, or one for a ring run once), checks
 // its answer, and prints their table. Returns false when a run failed or gave another answer.
-bool measure_large_rings(const std::string& work, int pairs, bool million, const char* only) {
+bool measure_large_rings(const std::string& work, int pairs, bool million, int million_pairs,
+                         const char* only) {
     if (!is_program(COUNTING_OUT_PATH)) return true;
     bool passed = true;
     bool any = false;
+    // The rings timed over every core too, printed after the table of the large rings.
+    struct OverCores {
+        const LargeRing* ring;
+        std::vector<double> one;
+        std::vector<double> cores;
+    };
+    std::vector<OverCores> over_cores_rows;
     for (const LargeRing& ring : LARGE_RINGS) {
         if ((ring.once && !million) || std::strstr(ring.name, only) == nullptr) continue;
         const std::string folder = work + "/" + ring.folder;
@@ -461,31 +566,33 @@ bool measure_large_rings(const std::string& work, int pairs, bool million, const
         std::fprintf(out, "%d\n0\n", ring.ring);
         if (std::fclose(out) != 0) return false;
         std::vector<double> times;
-        const int runs = ring.once ? 1 : pairs;
+        std::vector<double> over_cores;
+        const int runs = ring.once ? million_pairs : pairs;
         for (int run = 0; run < runs; ++run) {
             std::fprintf(stderr, "%s: run %d of %d\n", ring.name, run + 1, runs);
-            const Run r = run_program(COUNTING_OUT_PATH, folder, "ours", output_to_null);
-            std::FILE* answer = std::fopen((folder + "/ours.out").c_str(), "r");
-            char line[32] = "";
-            if (answer != nullptr) {
-                if (std::fgets(line, sizeof line, answer) == nullptr) line[0] = '\0';
-                std::fclose(answer);
-            }
-            if (r.status != 0 || std::strcmp(line, ring.answer) != 0) {
-                std::fprintf(stderr, "%s: counting_out ended with status %d and printed %s\n",
-                             ring.name, r.status, line);
+            const double seconds = time_ring(COUNTING_OUT_PATH, ring, folder);
+            if (seconds < 0) {
                 passed = false;
                 break;
             }
-            times.push_back(r.seconds);
+            times.push_back(seconds);
+            if (!ring.over_cores) continue;
+            std::fprintf(stderr, "%s: over every core, run %d of %d\n", ring.name, run + 1, runs);
+            const double over = time_ring(COUNTING_OUT_PARALLEL_PATH, ring, folder);
+            if (over < 0) {
+                passed = false;
+                break;
+            }
+            over_cores.push_back(over);
         }
         if (times.empty()) continue;
         if (!any) {
             std::printf(
-                "\nLarge rings, ours alone (fastest of %d runs; the ring of 1,000,000 once):\n\n"
+                "\nLarge rings, ours alone (fastest of %d runs; of %d for the ring of "
+                "1,000,000):\n\n"
                 "| workload | least step | turns of the survivor test | ours fastest | ours median "
                 "| turns a second |\n|---|--:|--:|--:|--:|--:|\n",
-                pairs);
+                pairs, million_pairs);
             any = true;
         }
         const double fastest = *std::min_element(times.begin(), times.end());
@@ -493,7 +600,9 @@ bool measure_large_rings(const std::string& work, int pairs, bool million, const
         step.pop_back();
         std::printf("| %s | %s | %.3g | %.3f s | %.3f s | %.3g |\n", ring.name, step.c_str(),
                     ring.turns, fastest, median(times), ring.turns / fastest);
+        if (!over_cores.empty()) over_cores_rows.push_back({&ring, times, over_cores});
     }
+    for (const OverCores& row : over_cores_rows) print_over_cores(*row.ring, row.one, row.cores);
     return passed;
 }
 
@@ -544,7 +653,7 @@ void print_table(const Result* results, int pairs) {
             largest_name = w.name;
         }
         std::printf(
-            "| %s | %.3f s | %.3f s | %.*fx | %.*fx | %s | %s | %.3f s | %.3f s | %s%s | %s |\n",
+            "| %s | %.4f s | %.4f s | %.*fx | %.*fx | %s | %s | %.4f s | %.4f s | %s%s | %s |\n",
             w.name, r.ours_seconds, r.plain_seconds, digits(r.ratio), r.ratio,
             digits(r.median_ratio), r.median_ratio, goal_text,
             goal > 0 ? (goal_met ? "yes" : "NO") : "", r.ours_median, r.plain_median,
@@ -561,7 +670,8 @@ void print_table(const Result* results, int pairs) {
                                              : "FAILED, see the messages above");
 }
 
-bool parse_arguments(int argc, char** argv, int& pairs, const char*& only, bool& million) {
+bool parse_arguments(int argc, char** argv, int& pairs, const char*& only, bool& million,
+                     int& million_pairs) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
@@ -573,6 +683,9 @@ bool parse_arguments(int argc, char** argv, int& pairs, const char*& only, bool&
             only = argv[++i];
         } else if (arg == "--million") {
             million = true;
+        } else if (arg == "--million-pairs" && i + 1 < argc) {
+            million_pairs = std::atoi(argv[++i]);
+            if (million_pairs < 1) return false;
         } else if (arg == "--null") {
             output_to_null = true;
         } else {
@@ -588,10 +701,11 @@ int main(int argc, char** argv) {
     int pairs = DEFAULT_PAIRS;
     const char* only = "";
     bool million = false;
-    if (!parse_arguments(argc, argv, pairs, only, million)) {
-        std::fprintf(
-            stderr,
-            "usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million] [--null]\n");
+    int million_pairs = 1;
+    if (!parse_arguments(argc, argv, pairs, only, million, million_pairs)) {
+        std::fprintf(stderr,
+                     "usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million "
+                     "[--million-pairs N]] [--null]\n");
         return 2;
     }
     char pattern[] = "/tmp/run-benchmarks-XXXXXX";
@@ -609,7 +723,7 @@ int main(int argc, char** argv) {
         passed = passed && results[i].passed;
     }
     print_table(results, pairs);
-    passed = measure_large_rings(work, pairs, million, only) && passed;
+    passed = measure_large_rings(work, pairs, million, million_pairs, only) && passed;
     if (passed) {
         std::error_code ignored;
         std::filesystem::remove_all(work, ignored);

@@ -72,3 +72,9 @@ inline void write_large_ring(std::FILE* out) {
 inline void write_rings_to_1000(std::FILE* out) {
     write_rings(out, 2, 1000);
 }
+inline void write_rings_to_3000(std::FILE* out) {
+    write_rings(out, 2, 3000);
+}
+inline void write_no_ring(std::FILE* out) {
+    std::fprintf(out, "0\n");
+}

@@ -112,16 +112,55 @@ int print_text(const BatchProgram& program, const char* text) {
     return 1;
 }
 
+// Appends to the text in text[0, used) what format makes of the arguments, as far as size
+// allows; used counts what was wanted, so a full text takes nothing more.
+void append_format(char* text, std::size_t size, std::size_t& used, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void append_format(char* text, std::size_t size, std::size_t& used, const char* format, ...) {
+    if (used >= size) return;
+    std::va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(text + used, size - used, format, args);
+    va_end(args);
+    used += length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
 // The command line's form, for --help and for a refusal.
 void format_synopsis(const BatchProgram& program, char* text, std::size_t size) {
-    std::snprintf(text, size, "Usage: %s [FILE]\n       %s --help | --version\n", program.name,
-                  program.name);
+    std::size_t used = 0;
+    append_format(text, size, used, "Usage: %s", program.name);
+    for (int i = 0; i < program.option_count; ++i) {
+        const BatchOption& option = program.options[i];
+        append_format(text, size, used, " [%s %s]", option.name, option.value_name);
+    }
+    append_format(text, size, used, " [FILE]\n       %s --help | --version\n", program.name);
+}
+
+// The options' part of --help, empty without options: each option with its value, then its help
+// indented under it.
+void format_options(const BatchProgram& program, char* text, std::size_t size) {
+    std::size_t used = 0;
+    text[0] = '\0';
+    if (program.option_count > 0) append_format(text, size, used, "\nOptions:\n");
+    for (int i = 0; i < program.option_count; ++i) {
+        const BatchOption& option = program.options[i];
+        append_format(text, size, used, "  %s %s\n", option.name, option.value_name);
+        for (const char* line = option.help; *line != '\0';) {
+            const char* end = std::strchr(line, '\n');
+            const int length =
+                static_cast<int>(end != nullptr ? end + 1 - line : std::strlen(line));
+            append_format(text, size, used, "      %.*s", length, line);
+            line += length;
+        }
+    }
 }
 
 int print_usage(const BatchProgram& program) {
-    char synopsis[256];
+    char synopsis[512];
     format_synopsis(program, synopsis, sizeof synopsis);
-    char text[2048];
+    char options[2048];
+    format_options(program, options, sizeof options);
+    char text[4096];
     std::snprintf(text, sizeof text,
                   "%s"
                   "\n"
@@ -130,27 +169,54 @@ int print_usage(const BatchProgram& program) {
                   "%s"
                   "Prints one line per case:\n"
                   "%s"
+                  "%s"
                   "\n"
                   "Exit status: 0 once the input's terminating 0 is read (or when it holds no\n"
                   "number at all); 1 on any fault, with one message on standard error; 2 when\n"
                   "the command line is refused.\n"
                   "\n"
                   "See %s(1).\n",
-                  synopsis, program.input_name, program.input_format, program.answers,
+                  synopsis, program.input_name, program.input_format, program.answers, options,
                   program.name);
     return print_text(program, text);
 }
 
 // Refuses the command line: the reason, then the synopsis, on standard error.
+int refuse(const BatchProgram& program, const char* reason) {
+    char synopsis[512];
+    format_synopsis(program, synopsis, sizeof synopsis);
+    std::fprintf(stderr, "%s: %s\n%s", program.name, reason, synopsis);
+    return USAGE_STATUS;
+}
+
+// Refuses the command line for argument, quoted as the reader quotes what it found, by a reason
+// formatted from format with it.
 int refuse_arguments(const BatchProgram& program, const char* format, const char* argument) {
     char quoted[FOUND_TEXT_SIZE];
     quote_token(argument, std::strlen(argument), quoted);
-    std::fprintf(stderr, "%s: ", program.name);
-    std::fprintf(stderr, format, quoted);
-    char synopsis[256];
-    format_synopsis(program, synopsis, sizeof synopsis);
-    std::fprintf(stderr, "\n%s", synopsis);
-    return USAGE_STATUS;
+    char reason[FAILURE_MESSAGE_SIZE];
+    std::snprintf(reason, sizeof reason, format, quoted);
+    return refuse(program, reason);
+}
+
+// The program's option that argument gives, as "NAME" or "NAME=VALUE" (value then points after
+// the "="), or nullptr.
+const BatchOption* find_option(const BatchProgram& program, const char* argument,
+                               const char*& value) {
+    for (int i = 0; i < program.option_count; ++i) {
+        const BatchOption& option = program.options[i];
+        const std::size_t length = std::strlen(option.name);
+        if (std::strncmp(argument, option.name, length) != 0) continue;
+        if (argument[length] == '\0') {
+            value = nullptr;
+            return &option;
+        }
+        if (argument[length] == '=') {
+            value = argument + length + 1;
+            return &option;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -161,6 +227,8 @@ int batch_main(const BatchProgram& program, int argc, char** argv) {
     const char* path = program.input_name;
     int files = 0;
     bool options_end = false;
+    // Which of the program's options have been given, each at most once.
+    bool given[MAX_BATCH_OPTIONS] = {};
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const bool option = !options_end && argument[0] == '-' && argument[1] != '\0';
@@ -175,6 +243,28 @@ int batch_main(const BatchProgram& program, int argc, char** argv) {
             char text[200];
             std::snprintf(text, sizeof text, "%s %s\n", program.name, PROGRAM_VERSION);
             return print_text(program, text);
+        }
+        const char* value = nullptr;
+        const BatchOption* own = option ? find_option(program, argument, value) : nullptr;
+        if (own != nullptr) {
+            bool& seen = given[own - program.options];
+            if (seen) return refuse_arguments(program, "%s is given twice", own->name);
+            seen = true;
+            if (value == nullptr && i + 1 < argc) value = argv[++i];
+            char reason[FAILURE_MESSAGE_SIZE];
+            if (value == nullptr) {
+                std::snprintf(reason, sizeof reason, "%s takes %s; found nothing", own->name,
+                              own->wants);
+                return refuse(program, reason);
+            }
+            if (!own->take(value, own->into)) {
+                char quoted[FOUND_TEXT_SIZE];
+                quote_token(value, std::strlen(value), quoted);
+                std::snprintf(reason, sizeof reason, "%s takes %s; found \"%s\"", own->name,
+                              own->wants, quoted);
+                return refuse(program, reason);
+            }
+            continue;
         }
         if (option) return refuse_arguments(program, "unknown option \"%s\"", argument);
         if (++files > 1) {

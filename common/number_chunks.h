@@ -356,10 +356,46 @@ inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std
     return count;
 }
 
+namespace number_chunks {
+
+// read_counted from the numbers read ahead, which it reads first when they are not the next ones:
+// returns false, taking nothing, unless they hold the whole case.
+inline bool take_read_ahead(NumberReader& r, std::int32_t max_count, std::int32_t per_count,
+                            CountedValues& got) {
+    std::int32_t next = r.ahead_next;
+    if (next >= r.ahead_count || r.pos != r.ahead_starts[next]) {
+        if (!read_ahead_more(r)) return false;
+        next = 0;
+    }
+    const std::int32_t count = r.ahead_values[next];
+    const std::int32_t wanted = count > 0 && count <= max_count ? per_count * count : 0;
+    if (wanted >= r.ahead_count - next) {
+        // The case goes on past the numbers read ahead: once more from its count, unless they
+        // start there already.
+        if (next == 0) return false;
+        r.pos = r.ahead_starts[next];
+        if (!read_ahead_more(r) || wanted >= r.ahead_count) return false;
+        next = 0;
+    }
+    r.token = r.ahead_starts[next];
+    got.count = count;
+    got.read = wanted;
+    got.values = r.ahead_values + next + 1;
+    next += 1 + wanted;
+    r.ahead_next = next;
+    r.pos = r.ahead_starts[next];
+    return true;
+}
+
+}  // namespace number_chunks
+
 inline CountedValues read_counted(NumberReader& reader, std::int32_t max_count,
                                   std::int32_t per_count, std::int32_t* values) {
     using namespace number_chunks;
-    CountedValues got = {ReadResult::number, 0, 0, ReadResult::number};
+    CountedValues got = {ReadResult::number, 0, 0, ReadResult::number, values};
+    if (reader.read_ahead != nullptr && take_read_ahead(reader, max_count, per_count, got)) {
+        return got;
+    }
     // The count and the numbers after it from one classified block, as far as it goes.
     if (reader.end - reader.pos >= BLOCK_BYTES) {
         const char* p = reader.buffer + reader.pos;

@@ -1,5 +1,7 @@
 #include "number_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +18,22 @@ bool is_digit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
+// Chosen once: every reader takes the same path.
+ReadAhead* const READ_AHEAD = first_runnable(READ_AHEAD_PATHS).read_ahead;
+
 long read_descriptor(void* context, char* to, std::size_t max) {
-    const int descriptor = *static_cast<const int*>(context);
+    const int descriptor = static_cast<const NumberReader*>(context)->descriptor;
     for (;;) {
         const ssize_t got = read(descriptor, to, max);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+long read_descriptor_again(void* context, char* to, std::size_t max, std::uint64_t offset) {
+    const NumberReader& r = *static_cast<const NumberReader*>(context);
+    for (;;) {
+        const ssize_t got =
+            pread(r.again_descriptor, to, max, static_cast<off_t>(r.descriptor_start + offset));
         if (got >= 0 || errno != EINTR) return got;
     }
 }
@@ -44,23 +58,28 @@ std::uint64_t count_line_feeds(const char* p, std::size_t size) {
     return lines;
 }
 
-// Adds the line feeds of the buffered bytes before end to lines, and sets line_start to the
-// offset in the input of the byte after the last of them, if there is one.
-void count_lines(const NumberReader& r, std::size_t end, std::uint64_t& lines,
-                 std::uint64_t& line_start) {
-    const char* from = r.buffer + READ_BUFFER_FRONT;
-    const std::size_t size = end - READ_BUFFER_FRONT;
+// Adds the line feeds of the size bytes at from, which start at offset in the input, to lines,
+// and sets line_start to the offset of the byte after the last of them, if there is one.
+void count_lines_of(const char* from, std::size_t size, std::uint64_t offset, std::uint64_t& lines,
+                    std::uint64_t& line_start) {
     lines += count_line_feeds(from, size);
     const void* last = memrchr(from, '\n', size);
     if (last != nullptr) {
-        line_start =
-            r.passed_bytes + static_cast<std::size_t>(static_cast<const char*>(last) - from) + 1;
+        line_start = offset + static_cast<std::size_t>(static_cast<const char*>(last) - from) + 1;
     }
 }
 
-// Counts the lines of the bytes before keep, which a refill lets go of.
+// The same for the buffered bytes before end.
+void count_lines(const NumberReader& r, std::size_t end, std::uint64_t& lines,
+                 std::uint64_t& line_start) {
+    count_lines_of(r.buffer + READ_BUFFER_FRONT, end - READ_BUFFER_FRONT, r.passed_bytes, lines,
+                   line_start);
+}
+
+// Lets go of the bytes before keep at a refill, counting their lines unless the source can hand
+// them out again.
 void pass(NumberReader& r, std::size_t keep) {
-    count_lines(r, keep, r.passed_lines, r.passed_line_start);
+    if (r.again.read_again == nullptr) count_lines(r, keep, r.passed_lines, r.passed_line_start);
     r.passed_bytes += keep - READ_BUFFER_FRONT;
     r.token -= static_cast<std::int64_t>(keep - READ_BUFFER_FRONT);
 }
@@ -78,6 +97,7 @@ bool refill(NumberReader& r, std::size_t keep) {
     const std::size_t kept = r.end - keep;
     if (kept == READ_BUFFER_SIZE) return false;
     pass(r, keep);
+    r.ahead_count = 0;
     std::memmove(r.buffer + READ_BUFFER_FRONT, r.buffer + keep, kept);
     r.pos = r.pos - keep + READ_BUFFER_FRONT;
     r.end = READ_BUFFER_FRONT + kept;
@@ -134,8 +154,16 @@ void quote_token(const char* token, std::size_t length, char* out) {
     *out = '\0';
 }
 
+const char* found_note(const NumberReader& reader) {
+    // The mark's three bytes as quote_token writes them.
+    static constexpr char MARK[] = "\\xEF\\xBB\\xBF";
+    return std::strncmp(reader.found, MARK, sizeof MARK - 1) == 0 ? " (a UTF-8 byte order mark)"
+                                                                  : "";
+}
+
 void reader_attach(NumberReader& r, ByteSource source) {
     r.source = source;
+    r.again = source;
     r.pos = READ_BUFFER_FRONT;
     r.end = READ_BUFFER_FRONT;
     r.at_end = false;
@@ -147,12 +175,35 @@ void reader_attach(NumberReader& r, ByteSource source) {
     r.passed_line_start = 0;
     r.hold = false;
     r.held = false;
+    r.read_ahead = READ_AHEAD;
+    r.ahead_next = 0;
+    r.ahead_count = 0;
     r.buffer[READ_BUFFER_FRONT] = '\0';
+}
+
+bool read_ahead_more(NumberReader& r) {
+    r.ahead_next = 0;
+    r.ahead_count =
+        r.read_ahead(r.buffer, r.pos, r.end, r.ahead_values, r.ahead_starts, READ_AHEAD_NUMBERS);
+    return r.ahead_count > 0;
 }
 
 TextPosition reader_position(const NumberReader& r) {
     std::uint64_t lines = r.passed_lines;
     std::uint64_t line_start = r.passed_line_start;
+    if (r.again.read_again != nullptr) {
+        // The bytes let go of, read again a piece at a time; if the source now has fewer, the
+        // lines of those it has.
+        char piece[1 << 16];
+        for (std::uint64_t at = 0; at < r.passed_bytes;) {
+            const std::size_t want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(sizeof piece, r.passed_bytes - at));
+            const long got = r.again.read_again(r.again.context, piece, want, at);
+            if (got <= 0) break;
+            count_lines_of(piece, static_cast<std::size_t>(got), at, lines, line_start);
+            at += static_cast<std::uint64_t>(got);
+        }
+    }
     // The token's bytes hold no line feed, so when its start has gone, so have all before it.
     if (r.token > static_cast<std::int64_t>(READ_BUFFER_FRONT)) {
         count_lines(r, static_cast<std::size_t>(r.token), lines, line_start);
@@ -164,7 +215,17 @@ TextPosition reader_position(const NumberReader& r) {
 
 void reader_attach(NumberReader& r, int descriptor) {
     r.descriptor = descriptor;
-    reader_attach(r, ByteSource{read_descriptor, &r.descriptor});
+    if (r.again_descriptor >= 0) close(r.again_descriptor);
+    r.again_descriptor = -1;
+    // A regular file hands out what it has handed out again, from where it stood.
+    struct stat status;
+    const off_t start = lseek(descriptor, 0, SEEK_CUR);
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && start >= 0) {
+        r.again_descriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    }
+    r.descriptor_start = start;
+    reader_attach(r, ByteSource{read_descriptor, &r,
+                                r.again_descriptor >= 0 ? read_descriptor_again : nullptr});
 }
 
 ReadResult read_number_in_full(NumberReader& r, std::int32_t& value) {

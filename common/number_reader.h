@@ -4,12 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "read_ahead.h"
+
 // Where a reader's bytes come from. read_some puts up to max bytes at to and returns how many it
 // put there: at least 1 (waiting until a byte arrives if none has), 0 at the end of the input, or
-// -1 with errno set when the input fails. It may return fewer than max bytes at any time.
+// -1 with errno set when the input fails. It may return fewer than max bytes at any time. A source
+// that can hand out bytes it has handed out before (a regular file, text in memory) has
+// read_again: like read_some, but the bytes from offset on, counted from the first that
+// read_some handed out, and 0 past those it has.
 struct ByteSource {
     long (*read_some)(void* context, char* to, std::size_t max);
     void* context;
+    long (*read_again)(void* context, char* to, std::size_t max, std::uint64_t offset) = nullptr;
 };
 
 // What one call of read_number found.
@@ -30,6 +36,9 @@ constexpr std::size_t READ_BUFFER_FRONT = 8;
 // a token that goes on.
 constexpr std::size_t FOUND_TOKEN_BYTES = 23;
 constexpr std::size_t FOUND_TEXT_SIZE = 4 * FOUND_TOKEN_BYTES + sizeof "...";
+// The most numbers read ahead at once, where the processor has a bulk path (read_ahead.h): a few
+// kilobytes of text, whose numbers stay in the nearest cache until they are taken.
+constexpr std::int32_t READ_AHEAD_NUMBERS = 1024;
 
 // A buffered reader over one source. It asks the source for more only when the bytes it holds do
 // not settle what it has to return, and then takes whatever has arrived: a number is returned as
@@ -39,6 +48,10 @@ constexpr std::size_t FOUND_TEXT_SIZE = 4 * FOUND_TOKEN_BYTES + sizeof "...";
 struct NumberReader {
     ByteSource source = {};
     int descriptor = -1;  // the file descriptor of the source made by reader_attach, if any
+    // For a regular file, a descriptor of the reader's own, to read it again once the caller
+    // has closed it, and where the file stood when attached; else -1.
+    int again_descriptor = -1;
+    std::int64_t descriptor_start = 0;
     std::size_t pos = READ_BUFFER_FRONT;  // next unread byte in buffer
     std::size_t end = READ_BUFFER_FRONT;  // end of the buffered bytes; buffer[end] is always '\0'
     bool at_end = false;                  // the source has reported the end of the input
@@ -47,23 +60,36 @@ struct NumberReader {
     // Where the last token looked at starts (for reader_position), as an index into buffer: a
     // refill moves it with the bytes, below READ_BUFFER_FRONT once the token's start has gone.
     std::int64_t token = READ_BUFFER_FRONT;
-    // The bytes that refills have let go of, before buffer[READ_BUFFER_FRONT]: how many, how many
-    // line feeds they held, and how many of them come after the last of those line feeds.
+    // The bytes that refills have let go of, before buffer[READ_BUFFER_FRONT]: how many, and,
+    // unless the source can hand them out again (again), how many line feeds they held and where
+    // the byte after the last of those is.
     std::uint64_t passed_bytes = 0;
     std::uint64_t passed_lines = 0;
     std::uint64_t passed_line_start = 0;  // the offset in the input of the byte after that feed
+    ByteSource again = {};                // the source as attached, for its read_again
     // While hold is set the reader never asks its source for more: a read that needs more bytes
     // than are buffered sets held and ends as if the input ended there, for a caller that rewinds
     // pos and reads again once it may wait for input (a case loop holding unwritten answers).
     bool hold = false;
     bool held = false;
+    // The bulk path that read_counted reads numbers ahead with, many at a time, or null; the one
+    // this processor runs best after reader_attach (a test may choose another).
+    ReadAhead* read_ahead = nullptr;
+    // The numbers read ahead and not yet taken, ahead_values[ahead_next..ahead_count-1], and
+    // where each starts in buffer, ahead_starts[ahead_count] where the reading ahead stopped.
+    // They are the next numbers while pos is ahead_starts[ahead_next]; a refill lets them go.
+    std::int32_t ahead_next = 0;
+    std::int32_t ahead_count = 0;
+    std::int32_t ahead_values[READ_AHEAD_NUMBERS];
+    std::uint32_t ahead_starts[READ_AHEAD_NUMBERS + 1];
     // The buffered bytes lie in [pos, end), after READ_BUFFER_FRONT bytes of slack; the bytes
     // past the '\0' are slack too, so that 8 bytes can always be looked at together.
     char buffer[READ_BUFFER_FRONT + READ_BUFFER_SIZE + 16] = {};
 };
 
 // Attaches the reader to an open file descriptor, read with read(2), and forgets anything
-// buffered before.
+// buffered before. A regular file is read again, for reader_position, with pread(2) through a
+// duplicate of the descriptor, which the reader keeps until it is attached to another.
 void reader_attach(NumberReader& reader, int descriptor);
 
 // Attaches the reader to source and forgets anything buffered before.
@@ -87,14 +113,18 @@ inline std::int32_t read_numbers(NumberReader& reader, std::int32_t* values, std
 struct CountedValues {
     ReadResult count_result;   // what reading the count gave
     std::int32_t count;        // the count, when count_result is ReadResult::number
-    std::int32_t read;         // how many numbers after the count were read into values
+    std::int32_t read;         // how many numbers after the count were read
     ReadResult values_result;  // what ended the last of them (ReadResult::number: all were read)
+    // Where they are: the values handed to read_counted, or the reader's numbers read ahead,
+    // which stay there until the next read.
+    const std::int32_t* values;
 };
 
-// Reads a count and then, when 1 <= count <= max_count, per_count * count numbers after it into
-// values, as read_number and then read_numbers would, from one classified block where it can.
-// Outside that range no number after the count is read (read is 0). REQUIRES: max_count *
-// per_count fits in 32 bits.
+// Reads a count and then, when 1 <= count <= max_count, per_count * count numbers after it, as
+// read_number and then read_numbers would: from the numbers read ahead where the reader has a
+// bulk path and the whole case lies in the buffered bytes, else into values, from one classified
+// block where it can. Outside that range no number after the count is read (read is 0). Never
+// asks the source for more on a bulk path. REQUIRES: max_count * per_count fits in 32 bits.
 inline CountedValues read_counted(NumberReader& reader, std::int32_t max_count,
                                   std::int32_t per_count, std::int32_t* values);
 
@@ -106,6 +136,14 @@ ReadResult read_number_in_full(NumberReader& reader, std::int32_t& value);
 // REQUIRES: out has room for FOUND_TEXT_SIZE bytes.
 void quote_token(const char* token, std::size_t length, char* out);
 
+// Reads ahead with reader.read_ahead from pos over the buffered bytes, and returns whether it read
+// a number. REQUIRES: reader.read_ahead is not null.
+bool read_ahead_more(NumberReader& reader);
+
+// What a message adds after its quote of reader.found: " (a UTF-8 byte order mark)" when the
+// offending text begins with one, as a file saved by some editors does, else "".
+const char* found_note(const NumberReader& reader);
+
 // A place in the input: line and column from 1, the column in bytes.
 struct TextPosition {
     std::uint64_t line;
@@ -114,8 +152,9 @@ struct TextPosition {
 
 // Where the token starts that the last read of a number looked at: the number read, the offending
 // text, or for end_of_input the end of the input. For a count that read_counted refused, the
-// count. Counting the lines costs only what the reader has buffered; those it let go of were
-// counted, buffer by buffer, as it did.
+// count. The lines are counted only now: in the buffered bytes, and in those the reader let go of
+// by reading them again from the source, or, for a source that cannot hand them out again, as they
+// were counted buffer by buffer when they were let go. For a file, provided it has not changed.
 TextPosition reader_position(const NumberReader& reader);
 
 // The inline paths: how bytes are classified and converted many at a time, apart from the

@@ -1,9 +1,11 @@
 #include "progress.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +32,12 @@ bool plain_terminal = false;
 void (*hook)() = nullptr;
 std::int64_t next_show_ns = 0;
 std::int64_t next_hook_ns = 0;
-std::size_t shown = 0;  // the columns of the line on the terminal, 0 when there is none
+// The columns of the line on the terminal, 0 when there is none; read by the signal handler.
+volatile std::sig_atomic_t shown = 0;
+// The signals that end a run whose line must not stay behind: an interrupt or a quit from the
+// keyboard, a request to end, a terminal hung up. (A pipe closed under the output raises SIGPIPE
+// only in a hand-over of the answers, which erases the line first.)
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 std::int64_t now_ns() {
     timespec t{};
@@ -48,6 +55,49 @@ void put_blanks(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) std::fputc(' ', stderr);
 }
 
+// Writes what erases a line of columns columns, with write(2) alone, so that a signal handler may
+// call it; returns false when a write fails.
+bool write_erasure(std::size_t columns) {
+    static constexpr char BLANKS[64] = {
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (!plain_terminal) return write(STDERR_FILENO, "\r\033[K", 4) == 4;
+    if (write(STDERR_FILENO, "\r", 1) != 1) return false;
+    while (columns > 0) {
+        const std::size_t piece = std::min(columns, sizeof BLANKS);
+        if (write(STDERR_FILENO, BLANKS, piece) != static_cast<ssize_t>(piece)) return false;
+        columns -= piece;
+    }
+    return write(STDERR_FILENO, "\r", 1) == 1;
+}
+
+// Erases the line, then ends the program as the signal would have without this handler: the
+// parent sees the same status.
+void erase_and_end(int signal_number) {
+    if (shown != 0) write_erasure(static_cast<std::size_t>(shown));
+    shown = 0;
+    // SA_RESETHAND has put back the default action, which the raised signal takes once the
+    // handler returns.
+    raise(signal_number);
+}
+
+// Catches the ending signals that would end the program by default, so that the line is erased
+// first; a signal the program was started to ignore stays ignored.
+void catch_ending_signals() {
+    for (const int signal_number : ENDING_SIGNALS) {
+        struct sigaction old {};
+        if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = erase_and_end;
+        sigemptyset(&action.sa_mask);
+        for (const int other : ENDING_SIGNALS) sigaddset(&action.sa_mask, other);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
 }  // namespace
 
 void progress_start(const char* program, void (*each_second)()) {
@@ -56,6 +106,7 @@ void progress_start(const char* program, void (*each_second)()) {
     const char* term = std::getenv("TERM");
     plain_terminal = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
     hook = each_second;
+    if (line_on) catch_ending_signals();
     if (!line_on && hook == nullptr) return;
     progress_state::on = true;
     const std::int64_t start_ns = now_ns();
@@ -92,8 +143,9 @@ void progress_show(const char* format, ...) {
     std::fwrite(line, 1, length, stderr);
     if (plain_terminal) {
         // Blanks over what is left of a longer line before, and back to the end of the text.
-        if (shown > length) {
-            put_blanks(shown - length);
+        const auto before = static_cast<std::size_t>(shown);
+        if (before > length) {
+            put_blanks(before - length);
             std::fputc('\r', stderr);
             std::fwrite(line, 1, length, stderr);
         }
@@ -101,18 +153,20 @@ void progress_show(const char* format, ...) {
         std::fputs("\033[K", stderr);
     }
     std::fflush(stderr);
-    shown = std::max<std::size_t>(length, 1);
+    shown = static_cast<std::sig_atomic_t>(std::max<std::size_t>(length, 1));
 }
 
 void progress_erase() {
     if (shown == 0) return;
-    if (plain_terminal) {
-        std::fputc('\r', stderr);
-        put_blanks(shown);
-        std::fputc('\r', stderr);
-    } else {
-        std::fputs("\r\033[K", stderr);
-    }
     std::fflush(stderr);
+    write_erasure(static_cast<std::size_t>(shown));
     shown = 0;
+}
+
+void progress_make_way() {
+    if (!line_on) return;
+    progress_erase();
+    // What is handed over may reach the terminal a moment later through another program
+    // (standard output piped to tee, say): the line stays away until it has.
+    next_show_ns = std::max(next_show_ns, now_ns() + REFRESH_NS);
 }

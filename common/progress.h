@@ -1,9 +1,9 @@
 // The progress clock and the progress line. The line shows where a long run is, on standard
 // error, when that is a terminal. It appears once a run has lasted about a second, is refreshed a
-// few times a second, and is erased before the program ends, prints a message or hands its
-// answers to a terminal. The same clock calls a hook about once a second (the entry point hands
-// the buffered answers to the output from it), so that a run that is interrupted loses at most
-// the last second of them. With neither, the loops pay one branch per call.
+// few times a second, and is erased before the program ends, prints a message or hands over its
+// answers, and when a signal ends the program. The same clock calls a hook about once a second (the
+// entry point hands the buffered answers to the output from it), so that a run that is interrupted
+// loses at most the last second of them. With neither, the loops pay one branch per call.
 #pragma once
 
 #include <cstdint>
@@ -45,3 +45,8 @@ void progress_show(const char* format, ...) __attribute__((format(printf, 1, 2))
 
 // Erases the progress line if it is shown.
 void progress_erase();
+
+// Before output is handed over that may reach the terminal: erases the line and keeps it away for
+// a moment, so that the output starts a line of its own even where another program copies it to
+// the terminal.
+void progress_make_way();

@@ -13,8 +13,9 @@ namespace {
 
 void hand_over(ReportWriter& w) {
     if (w.used != 0 && w.error_number == 0) {
-        // Answers that go to a terminal must not land on the progress line.
-        if (w.each_line) progress_erase();
+        // Answers must not land on the progress line: on a terminal, nor where another program
+        // copies them to the terminal (standard output piped to tee, say).
+        progress_make_way();
         if (w.descriptor != -1) {
             w.error_number = write_all(w.descriptor, w.buffer, w.used);
         } else {

@@ -27,8 +27,9 @@ inline constexpr std::int32_t LOWEST = -2147483647 - 1;
 
 // The width of the widest vectors the target computes with, from the build's target list, and how
 // many registers it has.
-#if !defined(KERNEL_VECTOR_BYTES) || (KERNEL_VECTOR_BYTES > 16 && !defined(__AVX2__))
-#error "the build's target list gives each kernel target its vector width, 32 bytes only with AVX2"
+#if !defined(KERNEL_VECTOR_BYTES) || (KERNEL_VECTOR_BYTES > 16 && !defined(__AVX2__)) || \
+    (KERNEL_VECTOR_BYTES > 32 && !defined(__AVX512F__))
+#error "the build's target list gives each kernel its vector width: 32 bytes needs AVX2, 64 AVX-512"
 #endif
 inline constexpr int VECTOR_BYTES = KERNEL_VECTOR_BYTES;
 #if defined(__aarch64__)

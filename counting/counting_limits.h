@@ -27,3 +27,19 @@ inline constexpr std::int32_t WIDE_LANE_MAX_RING = lane_max_ring(2147483647);
 // The smallest ring the lock-step search takes, on lanes of either width: its groups, of half the
 // ring's steps, must be large enough to fill the vectors.
 inline constexpr std::int32_t LOCK_STEP_MIN_RING = 400;
+
+// The largest ring the sieve takes, on 16-bit lanes.
+inline constexpr std::int32_t SIEVE_MAX_RING = NARROW_LANE_MAX_RING;
+
+// How many times the largest ring the sizes of the open rings must add up to for the sieve to pay.
+// The sieve turns every step of a group through every count up to the largest ring open; the lane
+// search of one ring tests a step in about half its size turns on average, at about the same cost
+// a turn, so the rings' searches cost more than the walk once their sizes add up to about twice
+// the largest.
+inline constexpr std::int64_t SIEVE_SHARE = 2;
+
+// Whether the sieve pays for the rings still open, their sizes adding up to sizes, the largest of
+// them largest_ring; when it does not, the lane search takes each of them on its own.
+constexpr bool sieve_pays(std::int64_t sizes, std::int32_t largest_ring) {
+    return sizes >= SIEVE_SHARE * largest_ring;
+}

@@ -37,14 +37,13 @@
 namespace KERNEL_TARGET {
 namespace {
 
-// The vectors of the lock-step lanes: 64 bytes where the target has AVX-512 BW (the shared
-// vector helpers size theirs for the tower kernels, which do not gain from them), and the
-// registers it has to keep several vectors' lanes in.
-#if defined(__AVX512BW__)
-constexpr int GROUP_VECTOR_BYTES = 64;
+// The vectors of the lock-step lanes, as wide as the build's target list makes them (64 bytes with
+// AVX-512), and the registers the target has to keep several vectors' lanes in: AVX-512 has 32,
+// which the shared vector helpers do not count on, since the tower kernels do not gain from them.
+constexpr int GROUP_VECTOR_BYTES = simd::VECTOR_BYTES;
+#if defined(__AVX512F__)
 constexpr int GROUP_REGISTERS = 32;
 #else
-constexpr int GROUP_VECTOR_BYTES = simd::VECTOR_BYTES;
 constexpr int GROUP_REGISTERS = simd::VECTOR_REGISTERS;
 #endif
 // The most candidates of a group, and turns between two looks at the scalar state.

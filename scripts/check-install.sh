@@ -2,10 +2,13 @@
 # Installs a build into a temporary prefix and checks what lands where; then packs it with cpack
 # (a Debian package and a tarball, in a temporary folder), checks the package's file list and runs
 # lintian on it when lintian is installed. Installs nothing system-wide.
-#   check-install.sh BUILD_FOLDER VERSION
+#   check-install.sh BUILD_FOLDER VERSION [hardened|unhardened]
+# A build without the package's hardening (the sanitizer build's) may lack what lintian looks
+# for in a hardened program; the default, hardened, accepts no such tag.
 set -euo pipefail
 build="$1"
 version="$2"
+hardening="${3:-hardened}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -25,7 +28,7 @@ for file in bin/tower_closure bin/tower_sorted bin/tower_explain bin/counting_ou
             "$doc/examples/towers/tolvane.in" "$doc/examples/counting/brindaloo.in"; do
     expect "cmake --install gives no $file" test -e "$work/prefix/$file"
 done
-for program in tower_closure tower_sorted tower_explain counting_out; do
+for program in tower_closure tower_sorted tower_explain counting_out counting_out_parallel; do
     expect "the installed $program does not say its version $version" \
         test "$("$work/prefix/bin/$program" --version)" = "$program $version"
 done
@@ -48,11 +51,16 @@ for file in usr/bin/tower_closure usr/bin/tower_sorted usr/bin/tower_explain usr
             "usr/$doc/changelog.gz"; do
     expect "the Debian package holds no /$file" grep -q " \./$file\$" "$work/contents"
 done
-# lintian, pedantic, finds nothing but the missing copyright file: the project's owner has not
-# chosen a licence yet, and the package must not claim one before they do.
+# lintian, pedantic and with its tags of information too (the hardening of the programs among
+# them), finds nothing but the missing copyright file: the project's owner has not chosen a
+# licence yet, and the package must not claim one before they do.
 if command -v lintian >/dev/null; then
-    lintian --pedantic --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || true
-    others="$(grep -E '^[EWIPX]: ' "$work/lintian" | grep -v ' no-copyright-file$' || true)"
+    lintian -I --pedantic --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
+    accepted=' no-copyright-file$'
+    if [ "$hardening" = unhardened ]; then
+        accepted="$accepted| hardening-no-(bindnow|fortify-functions|relro|stackprotector) "
+    fi
+    others="$(grep -E '^[EWIPX]: ' "$work/lintian" | grep -v -E "$accepted" || true)"
     expect "lintian: $others" test -z "$others"
     expect "lintian gave no no-copyright-file, which the check expects until there is a licence" \
         grep -q ' no-copyright-file$' "$work/lintian"

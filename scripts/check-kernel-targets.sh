@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Checks x86-64 binaries for code built for an instruction set outside the functions built for
-# it: AVX-512 instructions (512-bit or mask registers, registers 16 to 31, embedded broadcasts,
-# instructions only AVX-512 has) only in functions of the avx512 kernel target (namespace
-# avx512::), other AVX instructions ("v..." in objdump's listing) only there or in avx2::,
-# SSSE3/SSE4 instructions only there or in sse4_1::. Code of one target linked into another (a
-# helper or template compiled with -mavx2 taken by the linker for baseline code) would run on
-# processors that lack the instructions. A build without the avx512 target holds no AVX-512
-# instruction at all.
+# it: instructions of AVX-512 CD, VBMI and VBMI2 (leading zeros and conflicts of lanes, byte
+# permutations, byte compression and expansion, double shifts) only in functions of the
+# avx512vbmi2 kernel target (namespace avx512vbmi2::),
+# other AVX-512 instructions (512-bit or mask registers, registers 16 to 31, embedded broadcasts,
+# instructions only AVX-512 has) only there or in avx512::, other AVX instructions ("v..." in
+# objdump's listing) only there or in avx2::, SSSE3/SSE4 instructions only there or in sse4_1::.
+# Code of one target linked into another (a helper or template compiled with -mavx2 taken by the
+# linker for baseline code) would run on processors that lack the instructions. A build without
+# the avx512 target holds no AVX-512 instruction at all, one without avx512vbmi2 none of CD, VBMI
+# or VBMI2.
 #   check-kernel-targets.sh BINARY...      exit 0 when every binary passes
 set -euo pipefail
 status=0
@@ -54,20 +57,27 @@ for binary in "$@"; do
                      op ~ /^vp(ternlog|compress|expand|permt2|permi2|movm2|mov[bwdq]2m|rol|ror|conflict|lzcnt|multishift)/ ||
                      op ~ /^v(align[dq]|blendm|pblendm|pcmpu?[bwdq]$|pcmpu?[bwdq] |pmovu?s?(qb|qw|qd|db|dw|wb)|p(abs|maxs|maxu|mins|minu|mull|sra)q)/ ||
                      op ~ /^v(extract|insert|shuf|broadcast)[if](32x[248]|64x[24])/
-            if (avx512) {
-                if (scope !~ /^avx512::/ && !(name in reported)) {
+            vbmi = op ~ /^vp(lzcnt|conflict|broadcastm|permb|permi2b|permt2b|multishiftqb|compress[bw]|expand[bw]|shld|shrd)/
+            if (vbmi) {
+                if (scope !~ /^avx512vbmi2::/ && !(name in reported)) {
+                    reported[name] = 1
+                    printf "%s: %s holds AVX-512 CD or VBMI instructions (%s)\n", binary, name, op
+                    bad = 1
+                }
+            } else if (avx512) {
+                if (scope !~ /^avx512(vbmi2)?::/ && !(name in reported)) {
                     reported[name] = 1
                     printf "%s: %s holds AVX-512 instructions (%s)\n", binary, name, op
                     bad = 1
                 }
             } else if (op ~ /^v/ && op != "verr" && op != "verw") {
-                if (scope !~ /^(avx512|avx2)::/ && !(name in reported)) {
+                if (scope !~ /^(avx512vbmi2|avx512|avx2)::/ && !(name in reported)) {
                     reported[name] = 1
                     printf "%s: %s holds AVX instructions (%s)\n", binary, name, op
                     bad = 1
                 }
             } else if (op in sse4) {
-                if (scope !~ /^(avx512|avx2|sse4_1)::/ && !(name in reported)) {
+                if (scope !~ /^(avx512vbmi2|avx512|avx2|sse4_1)::/ && !(name in reported)) {
                     reported[name] = 1
                     printf "%s: %s holds SSE4 instructions (%s)\n", binary, name, op
                     bad = 1

@@ -7,14 +7,13 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="$(mktemp -d)"
 trap 'rm -rf "$bin"' EXIT
-# Every command on PATH but the cross compilers and the emulators.
+# Every command on PATH but the cross compilers and the emulators, the first of each name, linked
+# a folder at a time.
 IFS=: read -ra dirs <<<"$PATH"
 for dir in "${dirs[@]}"; do
-    for file in "$dir"/*; do
-        name="$(basename "$file")"
-        case "$name" in *-linux-gnu-g++* | qemu-*) continue ;; esac
-        [ -x "$file" ] && [ ! -e "$bin/$name" ] && ln -s "$file" "$bin/$name"
-    done
+    [ -d "$dir" ] || continue
+    find "$dir" -mindepth 1 -maxdepth 1 ! -type d -perm /111 ! -name '*-linux-gnu-g++*' \
+        ! -name 'qemu-*' -print0 | xargs -0 -r ln -s -t "$bin" 2>/dev/null
 done
 out="$(PATH="$bin" NATIVE_BUILD="$1" "$root/scripts/run-processor-tests.sh" aarch64 core2 2>&1)"
 status=$?

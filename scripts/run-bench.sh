@@ -8,7 +8,8 @@
 #                a processor without AVX2 takes (here SSE4.1)
 #   --sse2       build them without the AVX-512, AVX2 and SSE4.1 kernels (build/bench-sse2): the
 #                x86-64 baseline alone
-#   --million    also time the ring of 1,000,000 (once)
+#   --million    also time the ring of 1,000,000, once alone and once over every core with
+#                counting_out_parallel (--million-pairs N: N such pairs)
 #   --reader     run the benchmark of the number reader instead
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

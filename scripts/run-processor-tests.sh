@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds and tests the programs as other processors run them, under qemu-user: cross builds for
 # aarch64 and big-endian s390x (Debian's cross compilers), and the x86-64 build on an emulated
-# processor without AVX2 (Nehalem). Each build runs the whole test suite through the emulator,
-# and its programs must print the same bytes, messages and status as the native build's on the
-# sample inputs (tests/sample_inputs.cpp); so must the native programs on a processor without
-# SSE4.1 (Core 2). Needs the native release build (scripts/run-tests.sh makes it first; NATIVE_BUILD
-# names another).
+# processor without AVX2 (Nehalem), each by its preset (cmake --preset aarch64, say; BUILD_JOBS
+# compilers at once, default one per core). Each build runs the whole test suite through the
+# emulator, and its programs must print the same bytes, messages and status as the native build's
+# on the sample inputs (tests/sample_inputs.cpp); so must the native programs on a processor
+# without SSE4.1 (Core 2). Needs the native release build (scripts/run-tests.sh makes it first;
+# NATIVE_BUILD names another).
 #   run-processor-tests.sh [aarch64|s390x|nehalem|core2...]     (default: all four)
 # A build whose cross compiler or emulator is missing counts as one failure and says which
 # package to install.
@@ -83,10 +84,8 @@ test_build() {
 
 for processor in "${processors[@]}"; do
     case "$processor" in
-        aarch64|s390x) toolchain="$root/cmake/toolchains/$processor-linux-gnu.cmake"
-                       runner=(qemu-"$processor" -L /usr/"$processor"-linux-gnu) ;;
-        nehalem) toolchain="$root/cmake/toolchains/x86_64-nehalem.cmake"
-                 runner=(qemu-x86_64 -cpu Nehalem) ;;
+        aarch64|s390x) runner=(qemu-"$processor" -L /usr/"$processor"-linux-gnu) ;;
+        nehalem) runner=(qemu-x86_64 -cpu Nehalem) ;;
         core2) echo "== native programs on a processor without SSE4.1 (qemu-x86_64 -cpu core2duo)"
                if ! command -v qemu-x86_64 >/dev/null; then
                    echo "core2: qemu-x86_64 (package qemu-user) is not installed: install it, or" \
@@ -114,9 +113,8 @@ for processor in "${processors[@]}"; do
         failed=$((failed + 1))
         continue
     fi
-    if ! cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-            -DCMAKE_BUILD_TYPE=Release >/dev/null ||
-        ! cmake --build "$build" --parallel "$jobs"; then
+    if ! cmake --preset "$processor" >/dev/null ||
+        ! cmake --build --preset "$processor" --parallel "${BUILD_JOBS:-$jobs}"; then
         echo "$processor: the build failed"
         failed=$((failed + 1))
         continue

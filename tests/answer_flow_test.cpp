@@ -3,6 +3,7 @@
 // keeps the program waiting; and through the faults a careful writer rides out.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "programs.h"
@@ -12,6 +13,7 @@ namespace {
 
 // A run that answers its first case at once and then works or waits for minutes.
 struct Held {
+    const char* name;  // the row's name in the test's name
     const char* label;
     const char* path;
     const char* input_name;
@@ -21,12 +23,13 @@ struct Held {
 };
 
 const Held HELD[] = {
-    {"a small ring, then one that takes minutes", COUNTING_OUT_PATH, "brindaloo.in",
-     InputKind::file, "134 134 134 1000000 0", "513\n513\n513\n"},
-    {"cases, then an input that waits", TOWER_CLOSURE_PATH, "tolvane.in", InputKind::fifo,
-     "1 1 2 3\n1 4 5 6\n", "Case 1: maximum height = 4\nCase 2: maximum height = 10\n"},
-    {"rings, then an input that waits", COUNTING_OUT_PATH, "brindaloo.in", InputKind::fifo,
-     "8 134\n", "11\n513\n"},
+    {"RingThenALongRing", "a small ring, then one that takes minutes", COUNTING_OUT_PATH,
+     "brindaloo.in", InputKind::file, "134 134 134 1000000 0", "513\n513\n513\n"},
+    {"CasesThenAWait", "cases, then an input that waits", TOWER_CLOSURE_PATH, "tolvane.in",
+     InputKind::fifo, "1 1 2 3\n1 4 5 6\n",
+     "Case 1: maximum height = 4\nCase 2: maximum height = 10\n"},
+    {"RingsThenAWait", "rings, then an input that waits", COUNTING_OUT_PATH, "brindaloo.in",
+     InputKind::fifo, "8 134\n", "11\n513\n"},
 };
 
 std::string with_terminal_line_ends(const std::string& text) {
@@ -54,17 +57,31 @@ bool under_emulator() {
     return !std::string(PROGRAM_RUNNER).empty();
 }
 
-TEST(AnswerFlow, AKilledRunKeepsAllButItsLastSecond) {
-    for (const Held& row : HELD) {
-        if (under_emulator() && row.kind == InputKind::file) continue;
-        RunOptions options;
-        options.kind = row.kind;
-        options.time_limit_seconds = 3;
-        const ProgramRun run = run_program(row.path, row.input_name, row.input, options);
-        EXPECT_TRUE(run.timed_out) << row.label;
-        EXPECT_EQ(run.out, row.answers) << row.label;
-    }
-    if (under_emulator()) return;
+void PrintTo(const Held& row, std::ostream* out) {
+    *out << row.label;
+}
+
+class KilledRun : public testing::TestWithParam<Held> {};
+
+TEST_P(KilledRun, KeepsAllButItsLastSecond) {
+    const Held& row = GetParam();
+    if (under_emulator() && row.kind == InputKind::file)
+        GTEST_SKIP() << "too slow under an emulator";
+    RunOptions options;
+    options.kind = row.kind;
+    options.time_limit_seconds = 3;
+    const ProgramRun run = run_program(row.path, row.input_name, row.input, options);
+    EXPECT_TRUE(run.timed_out);
+    EXPECT_EQ(run.out, row.answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledRun, testing::ValuesIn(HELD),
+                         [](const testing::TestParamInfo<Held>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(AnswerFlow, AKilledRunOfCasesAtCapacityKeepsAllButItsLastSecond) {
+    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
     // Cases at capacity one after another: killed after a few seconds, the output holds whole
     // reports, the answers of all but about the last second.
     std::string one_case = "332\n";

@@ -26,8 +26,9 @@ RunOptions without_input() {
 }
 
 // The usage lines a refusal ends with.
-std::string synopsis(const std::string& name) {
-    return "Usage: " + name + " [FILE]\n       " + name + " --help | --version\n";
+std::string synopsis(const Program& program) {
+    const std::string name = program.name;
+    return "Usage: " + name + program.options + " [FILE]\n       " + name + " --help | --version\n";
 }
 
 TEST_P(ArgumentsTest, SaysItsVersion) {
@@ -39,7 +40,7 @@ TEST_P(ArgumentsTest, SaysItsVersion) {
 TEST_P(ArgumentsTest, SaysHowToUseIt) {
     const ProgramRun run = run_with(GetParam(), {"--help"}, without_input());
     const std::string name = GetParam().name;
-    EXPECT_EQ(run.out.rfind(synopsis(name), 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind(synopsis(GetParam()), 0), 0u) << run.out;
     for (const std::string& part :
          {std::string("Reads FILE, standard input when FILE is -, or without FILE ") +
               GetParam().input_name + " in the\nworking directory:\n",
@@ -140,7 +141,7 @@ TEST_P(ArgumentsTest, RefusesOtherCommandLines) {
     };
     for (const Row& row : rows) {
         expect_run(run_with(program, row.arguments), "",
-                   name + ": " + row.why + "\n" + synopsis(name), 2,
+                   name + ": " + row.why + "\n" + synopsis(program), 2,
                    row.arguments[0] + " " + row.arguments[1 % row.arguments.size()]);
     }
 }

@@ -1,10 +1,12 @@
 // The counting-out solver called directly: known answers, the survivor test against a ring that
-// really removes its elements, and the lane searches of every path this processor runs, on both
-// lane widths, against the plain search.
+// really removes its elements, the lane searches of every path this processor runs, on both lane
+// widths, and the sieve of every path, against the plain search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -76,6 +78,9 @@ struct Known {
     std::int32_t ring_size;
     std::int32_t step;
 };
+void PrintTo(const Known& known, std::ostream* out) {
+    *out << known.label;
+}
 
 TEST(LeastStep, GivesKnownAnswers) {
     const Known rows[] = {
@@ -226,40 +231,60 @@ TEST(LaneSearches, AgreeAtTheNarrowLimit) {
 
 // Every ring from 2 to 3000 on every lane search that takes it, against the plain search's
 // answers checked in once: rings on both sides of where the searches go over to candidates in
-// lock step, and groups of every size up to more than a thousand candidates.
-TEST(LaneSearches, GiveThePlainAnswersUpTo3000) {
+// lock step, and groups of every size up to more than a thousand candidates. The rings are taken
+// in ranges of about the same work (a ring's grows about as its square), which run side by side.
+struct RingRange {
+    std::int32_t first;
+    std::int32_t last;
+};
+void PrintTo(const RingRange& range, std::ostream* out) {
+    *out << "rings " << range.first << " to " << range.last;
+}
+
+class PlainAnswersUpTo3000 : public ::testing::TestWithParam<RingRange> {};
+
+TEST_P(PlainAnswersUpTo3000, GivenByTheLaneSearches) {
     const std::vector<LaneSearch> searches = runnable_searches();
-    for (std::int32_t ring_size = 2; ring_size <= LEAST_STEPS_LAST_RING; ++ring_size) {
+    for (std::int32_t ring_size = GetParam().first; ring_size <= GetParam().last; ++ring_size) {
         ASSERT_TRUE(give_everywhere(searches, ring_size, LEAST_STEPS[ring_size - 2]));
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(LaneSearches, PlainAnswersUpTo3000,
+                         ::testing::Values(RingRange{2, 1500}, RingRange{1501, 1900},
+                                           RingRange{1901, 2200}, RingRange{2201, 2450},
+                                           RingRange{2451, 2650}, RingRange{2651, 2850},
+                                           RingRange{2851, LEAST_STEPS_LAST_RING}),
+                         [](const ::testing::TestParamInfo<RingRange>& info) {
+                             return "rings_" + std::to_string(info.param.first) + "_to_" +
+                                    std::to_string(info.param.last);
+                         });
+
 // Rings about the limits of the lanes' words, with the plain search's answers (found once: it
 // takes seconds a ring there): the largest ring of the 16-bit lanes and the rings past it, whose
 // counts reach 2^15, and counts about 2^16, which the 16-bit words cannot hold. (The ring of
-// 65536, whose least step is 316842, would take too long.)
-TEST(LaneSearches, GiveThePlainAnswersAboutTheWordLimits) {
-    const Known rows[] = {
-        {"32759", 32759, 30988},
-        {"32760: the largest ring of the 16-bit lanes", 32760, 74260},
-        {"32761", 32761, 48533},
-        {"32762", 32762, 3081},
-        {"32763", 32763, 31688},
-        {"32764", 32764, 1803},
-        {"32765", 32765, 19990},
-        {"32766", 32766, 47274},
-        {"32767", 32767, 30195},
-        {"32768: a count of 2^15 - 1", 32768, 37344},
-        {"32769: a count of 2^15", 32769, 2},
-        {"32770", 32770, 16716},
-        {"65535", 65535, 17270},
-        {"65537: a count of 2^16", 65537, 2},
-    };
-    const std::vector<LaneSearch> searches = runnable_searches();
-    for (const Known& row : rows) {
-        EXPECT_TRUE(give_everywhere(searches, row.ring_size, row.step)) << row.label;
-    }
+// 65536, whose least step is 316842, would take too long.) Each ring is a test of its own.
+class PlainAnswersAboutTheWordLimits : public ::testing::TestWithParam<Known> {};
+
+TEST_P(PlainAnswersAboutTheWordLimits, GivenByTheLaneSearches) {
+    EXPECT_TRUE(give_everywhere(runnable_searches(), GetParam().ring_size, GetParam().step))
+        << GetParam().label;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LaneSearches, PlainAnswersAboutTheWordLimits,
+    ::testing::Values(Known{"32759", 32759, 30988},
+                      Known{"32760: the largest ring of the 16-bit lanes", 32760, 74260},
+                      Known{"32761", 32761, 48533}, Known{"32762", 32762, 3081},
+                      Known{"32763", 32763, 31688}, Known{"32764", 32764, 1803},
+                      Known{"32765", 32765, 19990}, Known{"32766", 32766, 47274},
+                      Known{"32767", 32767, 30195},
+                      Known{"32768: a count of 2^15 - 1", 32768, 37344},
+                      Known{"32769: a count of 2^15", 32769, 2}, Known{"32770", 32770, 16716},
+                      Known{"65535", 65535, 17270}, Known{"65537: a count of 2^16", 65537, 2}),
+    [](const ::testing::TestParamInfo<Known>& info) {
+        return "ring_" + std::to_string(info.param.ring_size);
+    });
 
 }  // namespace
 
@@ -299,3 +324,207 @@ TEST(LaneSearches, GiveTheSameAnswerRangeByRange) {
             << "ring " << ring_size << ", the range that stops before the answer";
     }
 }
+
+namespace {
+
+// The sieve of every path this processor runs.
+std::vector<CountingPath> runnable_sieves() {
+    return runnable_paths(COUNTING_PATHS, "sieve");
+}
+
+// The rings answered together as the case loop answers them: by path's sieve, and each ring it
+// leaves by least_step_in from where the sieve left it.
+struct Together {
+    std::vector<RingAnswer> answers;  // what the sieve found
+    std::vector<std::int32_t> steps;  // the least steps
+    std::size_t sieved = 0;           // how many rings the sieve answered
+};
+
+Together least_steps_together(const CountingPath& path, const std::vector<std::int32_t>& rings) {
+    Together together;
+    together.answers.resize(rings.size());
+    sieve_least_steps_on(path, rings.data(), static_cast<std::int32_t>(rings.size()),
+                         together.answers.data());
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const RingAnswer& answer = together.answers[i];
+        std::int32_t step = answer.step;
+        if (step != NO_STEP) {
+            together.sieved += rings[i] >= 2;
+        } else if (answer.next <= INT32_MAX_VALUE) {
+            step = least_step_in(rings[i], static_cast<std::int32_t>(answer.next), INT32_MAX_VALUE);
+        }
+        together.steps.push_back(step);
+    }
+    return together;
+}
+
+// Whether every step that the sieve says it tried for a ring it left fails for that ring.
+::testing::AssertionResult tried_before_next(std::int32_t ring_size, const RingAnswer& answer) {
+    if (answer.step != NO_STEP || answer.next == 2) return ::testing::AssertionSuccess();
+    const std::int32_t last = static_cast<std::int32_t>(answer.next - 1);
+    const std::int32_t found = least_step_in(ring_size, 2, last);
+    if (found == NO_STEP) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the ring " << ring_size << " is left from step "
+                                         << answer.next << ", but step " << found << " holds";
+}
+
+// Every ring from 2 to 3000 in one batch, against the plain search's answers: all but a few of
+// them answered by the sieve, on every count up to its largest, the rest left to the lane search
+// of each ring.
+TEST(Sieve, GivesThePlainAnswersUpTo3000) {
+    std::vector<std::int32_t> rings;
+    for (std::int32_t ring_size = 2; ring_size <= LEAST_STEPS_LAST_RING; ++ring_size) {
+        rings.push_back(ring_size);
+    }
+    for (const CountingPath& path : runnable_sieves()) {
+        const Together together = least_steps_together(path, rings);
+        EXPECT_GT(together.sieved, rings.size() / 2) << path.name;
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            ASSERT_EQ(together.steps[i], LEAST_STEPS[i])
+                << "ring " << rings[i] << ", " << path.name;
+            ASSERT_TRUE(tried_before_next(rings[i], together.answers[i])) << path.name;
+        }
+    }
+}
+
+struct Batch {
+    const char* label;
+    std::vector<std::int32_t> rings;
+};
+
+// The answers of a ring: from the checked-in table, or for the few rings outside it the known
+// answers of the lane searches' tests.
+std::int32_t expected_step(std::int32_t ring_size) {
+    if (ring_size < 2) return 2;
+    if (ring_size <= LEAST_STEPS_LAST_RING) return LEAST_STEPS[ring_size - 2];
+    if (ring_size == 32760) return 74260;
+    if (ring_size == 32761) return 48533;
+    return least_step_plain(ring_size);
+}
+
+// Batches in any order, with repeats and with rings the sieve does not take: every ring gets its
+// own answer in its own place.
+TEST(Sieve, AnswersRingsInAnyOrderWithRepeats) {
+    const Batch batches[] = {
+        {"unordered with repeats", {1000, 2, 500, 1000, 3, 17, 16, 399, 400}},
+        {"the same rings again and again", {3000, 2999, 2, 2, 2, 3000, 2999, 2}},
+        {"rings the sieve does not take among those it does",
+         {5, 0, -5, INT32_MIN_VALUE, 32761, 300, 2, 200}},
+        {"the largest ring of the sieve with small ones", {32760, 700, 600, 500, 17, 2}},
+        {"no ring", {}},
+    };
+    for (const Batch& batch : batches) {
+        for (const CountingPath& path : runnable_sieves()) {
+            const Together together = least_steps_together(path, batch.rings);
+            for (std::size_t i = 0; i < batch.rings.size(); ++i) {
+                EXPECT_EQ(together.steps[i], expected_step(batch.rings[i]))
+                    << batch.label << ": ring " << batch.rings[i] << ", " << path.name;
+                EXPECT_TRUE(tried_before_next(batch.rings[i], together.answers[i]))
+                    << batch.label << ", " << path.name;
+            }
+        }
+    }
+}
+
+// Whether the sieve goes is decided from the distinct sizes of the rings it takes, before it
+// starts: a lone ring, or two whose sizes add up to less than sieve_pays asks, go to the lane
+// search at once; once the rings left open no longer pay for it, the sieve leaves them, every
+// step below where it stopped tried.
+TEST(Sieve, DecidesBeforeItStartsAndLeavesTheRingsThatNoLongerPay) {
+    const Batch batches[] = {
+        {"a lone ring", {1000}},
+        {"a lone ring twice", {1000, 1000}},
+        {"the ring of 2 alone", {2}},
+        {"two small rings", {2, 3}},
+        {"sizes adding up to just enough", {1000, 998, 2}},
+        {"sizes adding up to one less", {1000, 997, 2}},
+        {"enough until the ring of 2 is answered", {1000, 999, 2}},
+        {"a repeat counted once", {1000, 998, 998, 2}},
+        {"many rings, a few large ones left", {2900, 2800, 90, 80, 70, 60, 50, 40, 30, 20, 10}},
+    };
+    for (const Batch& batch : batches) {
+        std::vector<std::int32_t> distinct;
+        std::int64_t sizes = 0;
+        std::int32_t largest = 0;
+        for (const std::int32_t ring_size : batch.rings) {
+            if (std::find(distinct.begin(), distinct.end(), ring_size) != distinct.end()) continue;
+            distinct.push_back(ring_size);
+            sizes += ring_size;
+            largest = std::max(largest, ring_size);
+        }
+        const bool runs = sieve_pays(sizes, largest);
+        for (const CountingPath& path : runnable_sieves()) {
+            const Together together = least_steps_together(path, batch.rings);
+            EXPECT_EQ(together.sieved > 0, runs) << batch.label << ", " << path.name;
+            for (std::size_t i = 0; i < batch.rings.size(); ++i) {
+                EXPECT_EQ(together.steps[i], expected_step(batch.rings[i]))
+                    << batch.label << ": ring " << batch.rings[i] << ", " << path.name;
+                EXPECT_TRUE(tried_before_next(batch.rings[i], together.answers[i]))
+                    << batch.label << ", " << path.name;
+            }
+        }
+    }
+}
+
+struct StepRange {
+    const char* label;
+    std::int32_t first;
+    std::int32_t last;
+};
+
+// The sieve itself over ranges of steps, on the largest rings it takes, whose counts and sums come
+// closest to the 16-bit words' limit: it closes each ring whose least step in the range it meets
+// with that step, as the lane search finds it, and says how far it tested. The ranges start
+// anywhere, end within a group, hold the least steps of the largest rings or reach the largest
+// step.
+TEST(Sieve, GivesTheLaneSearchesAnswersInARangeAtTheWordLimit) {
+    const StepRange ranges[] = {
+        {"from 2, ending within a group", 2, 300},
+        {"about the least step of 32759", 30900, 31100},
+        {"about the least step of 32760", 74200, 74300},
+        {"up to the largest step", INT32_MAX_VALUE - 300, INT32_MAX_VALUE},
+    };
+    std::vector<std::int32_t> rings;
+    for (std::int32_t ring_size = SIEVE_MAX_RING - 10; ring_size <= SIEVE_MAX_RING; ++ring_size) {
+        rings.push_back(ring_size);
+    }
+    static SieveRings sieve;
+    for (const StepRange& range : ranges) {
+        std::vector<std::int32_t> expected;
+        for (const std::int32_t ring_size : rings) {
+            expected.push_back(least_step_in(ring_size, range.first, range.last));
+        }
+        for (const CountingPath& path : runnable_sieves()) {
+            sieve.largest = 0;
+            sieve.sizes = 0;
+            for (const std::int32_t ring_size : rings) {
+                const std::int32_t k = ring_size - 1;
+                sieve.open[k / 64] |= std::uint64_t{1} << (k % 64);
+                sieve.largest = std::max(sieve.largest, k);
+                sieve.sizes += ring_size;
+            }
+            const std::int64_t next = path.sieve(sieve, range.first, range.last);
+            EXPECT_GT(next, range.first) << range.label << ", " << path.name;
+            EXPECT_LE(next, std::int64_t{range.last} + 1) << range.label << ", " << path.name;
+            for (std::size_t i = 0; i < rings.size(); ++i) {
+                const std::int32_t k = rings[i] - 1;
+                const bool open = (sieve.open[k / 64] >> (k % 64) & 1) != 0;
+                if (!open) {
+                    EXPECT_EQ(sieve.found[k], expected[i])
+                        << range.label << ": ring " << rings[i] << ", " << path.name;
+                } else if (next > range.last) {
+                    EXPECT_EQ(expected[i], NO_STEP)
+                        << range.label << ": ring " << rings[i] << ", " << path.name;
+                } else {
+                    EXPECT_EQ(
+                        least_step_in(rings[i], range.first, static_cast<std::int32_t>(next - 1)),
+                        NO_STEP)
+                        << range.label << ": ring " << rings[i] << ", " << path.name;
+                }
+            }
+            std::fill(std::begin(sieve.open), std::end(sieve.open), 0);
+        }
+    }
+}
+
+}  // namespace

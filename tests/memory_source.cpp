@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -20,8 +21,16 @@ long read_memory(void* context, char* to, std::size_t max) {
     return static_cast<long>(n);
 }
 
+long read_memory_again(void* context, char* to, std::size_t max, std::uint64_t offset) {
+    const MemorySource& s = *static_cast<const MemorySource*>(context);
+    if (offset >= s.text.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(max, s.text.size() - offset);
+    std::memcpy(to, s.text.data() + offset, n);
+    return static_cast<long>(n);
+}
+
 }  // namespace
 
 ByteSource memory_source(MemorySource& source) {
-    return {read_memory, &source};
+    return {read_memory, &source, source.can_read_again ? read_memory_again : nullptr};
 }

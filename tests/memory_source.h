@@ -15,6 +15,8 @@ struct MemorySource {
     std::vector<std::size_t> pieces;
     // The first read once this many bytes have been handed out fails with EIO; never by default.
     std::size_t fail_after = std::numeric_limits<std::size_t>::max();
+    // Whether the source hands out its bytes again when the reader asks (as a regular file does).
+    bool can_read_again = false;
     std::size_t handed_out = 0;
     std::size_t reads = 0;  // read calls so far, the failed and the empty ones included
 };

@@ -3,6 +3,7 @@
 #include "number_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "memory_source.h"
 #include "plain_scan.h"
+#include "read_ahead_paths.h"
 
 namespace {
 
@@ -222,9 +224,53 @@ void PrintTo(const CountedRead& r, std::ostream* out) {
          << r.values.size() << " values (" << static_cast<int>(r.values_result) << ")";
 }
 
-TEST(NumberReader, ReadsACountAndItsNumbersAsReadNumberThenReadNumbersWould) {
+// Reads text, handed out in pieces (the whole of it at once when there are none), as the tower
+// case loop does: a count and its 3 numbers per count at once with read_counted on path (most
+// counts at a time), or else one by one, with read_number and then read_numbers. Returns every
+// read and, after the last, the offending text and the position of the token last looked at.
+std::pair<std::vector<CountedRead>, std::string> read_cases(const std::string& text,
+                                                            const std::vector<std::size_t>& pieces,
+                                                            const ReadAheadPath* path,
+                                                            std::int32_t most) {
+    MemorySource source;
+    source.text = text;
+    source.pieces = pieces;
+    reader_attach(reader, memory_source(source));
+    if (path != nullptr) reader.read_ahead = path->read_ahead;
+    std::vector<CountedRead> reads;
+    std::vector<std::int32_t> values(3 * most);
+    for (;;) {
+        CountedRead r{ReadResult::number, 0, {}, ReadResult::number};
+        if (path != nullptr) {
+            const CountedValues counted = read_counted(reader, most, 3, values.data());
+            r.count_result = counted.count_result;
+            r.count = counted.count;
+            r.values.assign(counted.values, counted.values + counted.read);
+            r.values_result = counted.values_result;
+        } else {
+            r.count_result = read_number(reader, r.count);
+            if (r.count_result == ReadResult::number && r.count > 0 && r.count <= most) {
+                const std::int32_t got =
+                    read_numbers(reader, values.data(), 3 * r.count, r.values_result);
+                r.values.assign(values.begin(), values.begin() + got);
+            }
+        }
+        reads.push_back(r);
+        if (r.count_result != ReadResult::number || r.count == 0 ||
+            r.values_result != ReadResult::number) {
+            const TextPosition at = reader_position(reader);
+            return {reads, std::string(reader.found) + " at " + std::to_string(at.line) + ":" +
+                               std::to_string(at.column)};
+        }
+    }
+}
+
+class CountedReadTest : public testing::TestWithParam<ReadAheadPath> {};
+
+TEST_P(CountedReadTest, ReadsACountAndItsNumbersAsReadNumberThenReadNumbersWould) {
     // Counts (some negative, 0 or above the limit) each followed by 3 numbers per count, in
-    // random text that may hold a stray byte, read by both ways, in the same random pieces.
+    // random text that may hold a stray byte, read by both ways, in the same random pieces; the
+    // same reads, the same offending text and the same position of the fault.
     constexpr std::int32_t MOST = 5;
     std::mt19937 rng(17);
     for (int round = 0; round < 300; ++round) {
@@ -237,39 +283,55 @@ TEST(NumberReader, ReadsACountAndItsNumbersAsReadNumberThenReadNumbersWould) {
         if (round % 3 == 0) text.insert(rng() % text.size(), 1, "x-+"[rng() % 3]);
         std::vector<std::size_t> pieces;
         for (int i = 0; i < 16; ++i) pieces.push_back(1 + rng() % 200);
-        const auto read_both_ways = [&](bool at_once) {
-            MemorySource source;
-            source.text = text;
-            source.pieces = pieces;
-            reader_attach(reader, memory_source(source));
-            std::vector<CountedRead> reads;
-            for (;;) {
-                CountedRead r{ReadResult::number, 0, {}, ReadResult::number};
-                std::int32_t values[3 * MOST];
-                std::int32_t got = 0;
-                if (at_once) {
-                    const CountedValues counted = read_counted(reader, MOST, 3, values);
-                    r.count_result = counted.count_result;
-                    r.count = counted.count;
-                    got = counted.read;
-                    r.values_result = counted.values_result;
-                } else {
-                    r.count_result = read_number(reader, r.count);
-                    if (r.count_result == ReadResult::number && r.count > 0 && r.count <= MOST) {
-                        got = read_numbers(reader, values, 3 * r.count, r.values_result);
-                    }
-                }
-                r.values.assign(values, values + got);
-                reads.push_back(r);
-                if (r.count_result != ReadResult::number || r.count == 0 ||
-                    r.values_result != ReadResult::number) {
-                    return reads;
-                }
-            }
-        };
-        ASSERT_EQ(read_both_ways(true), read_both_ways(false)) << "round " << round;
+        ASSERT_EQ(read_cases(text, pieces, &GetParam(), MOST),
+                  read_cases(text, pieces, nullptr, MOST))
+            << "round " << round;
     }
 }
+
+TEST_P(CountedReadTest, ReadsLongRunsOfCasesAsReadNumberThenReadNumbersWould) {
+    // Many cases of 1 to 8 blocks, now and then one that the bulk paths leave to the reader (a
+    // sign, leading zeros, a 32-bit limit, a negative count), and at a random place a fault or
+    // the end: whole, in small pieces, in large ones, and past two buffers' worth of bytes.
+    constexpr std::int32_t MOST = 8;
+    std::mt19937 rng(23);
+    const std::string spaces = " \t\n\r\v\f";
+    const char* const odd[] = {"-7", "+7", "000000000012", "2147483647", "-2147483648", "007"};
+    const char* const ends[] = {"0", "0 5", "x", "-", "2147483648", "9 1 2", ""};
+    for (int round = 0; round < 60; ++round) {
+        const int cases = round < 54 ? 1 + static_cast<int>(rng() % 300) : 60000;
+        std::string text;
+        const auto space = [&] {
+            text += rng() % 3 == 0 ? std::string(1 + rng() % 70, spaces[rng() % spaces.size()])
+                                   : std::string(1, spaces[rng() % 3]);
+        };
+        for (int c = 0; c < cases; ++c) {
+            const int count = rng() % 40 == 0 ? -static_cast<int>(rng() % 3) : 1 + rng() % MOST;
+            space();
+            text += std::to_string(count);
+            for (int v = 0; v < 3 * count; ++v) {
+                space();
+                text += rng() % 30 == 0 ? odd[rng() % std::size(odd)]
+                                        : std::to_string(1 + rng() % (rng() % 2 ? 100 : 99999999));
+            }
+        }
+        space();
+        text += ends[rng() % std::size(ends)];
+        if (round % 4 == 1) text += "\n";
+        std::vector<std::size_t> pieces;
+        if (round % 3 == 1) {
+            for (int i = 0; i < 64; ++i) pieces.push_back(1 + rng() % 300);
+        } else if (round % 3 == 2) {
+            for (int i = 0; i < 64; ++i) pieces.push_back(1 + rng() % 100000);
+        }
+        ASSERT_EQ(read_cases(text, pieces, &GetParam(), MOST),
+                  read_cases(text, pieces, nullptr, MOST))
+            << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CountedReadTest, testing::ValuesIn(read_ahead_paths()),
+                         read_ahead_path_name);
 
 TEST(NumberReader, ClassifiesBytesAlikeOnEveryProcessor) {
     // The bytes of every value at every place of a window, and random masks: the processor's
@@ -331,6 +393,59 @@ TEST(NumberReader, ReadsANumberLongerThanTheBuffer) {
     EXPECT_EQ(out.position, "1:" + std::to_string(READ_BUFFER_SIZE + 100 + 5));
 }
 
+TEST(NumberReader, FindsTheLineOfAFaultInBytesItLetGoOf) {
+    // Faults past several refills, after many lines: the same line and column whether the lines
+    // were counted as the bytes were let go of or, for a source that hands them out again (a
+    // file, text in memory), only once the position is asked for.
+    std::string lines;
+    for (int i = 0; lines.size() < 3 * READ_BUFFER_SIZE; ++i) {
+        lines += std::to_string(i) + (i % 7 == 0 ? "\r\n" : i % 3 == 0 ? "\n\n" : " ");
+    }
+    const std::string zeros(READ_BUFFER_SIZE + 100, '0');
+    const Refused rows[] = {
+        {"text after many lines", lines + " x", {}, ReadResult::not_a_number, "x", ""},
+        {"a long token across refills",
+         lines + zeros + "2147483648",
+         {},
+         ReadResult::out_of_range,
+         std::string(FOUND_TOKEN_BYTES, '0') + "...",
+         ""},
+        {"the end of the input", lines + "\n\n", {}, ReadResult::end_of_input, "", ""},
+    };
+    char path[] = "/tmp/number-reader-test-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    for (const Refused& row : rows) {
+        const Outcome counted = read_all(row.text);
+        EXPECT_EQ(counted.last, row.result) << row.label;
+        EXPECT_EQ(counted.found, row.found) << row.label;
+        MemorySource source;
+        source.text = row.text;
+        source.pieces = {1000, 70000, 3};
+        source.can_read_again = true;
+        const Outcome again = read_all(source);
+        EXPECT_EQ(again.found, counted.found) << row.label;
+        EXPECT_EQ(again.position, counted.position) << row.label;
+        // A file, read again with pread(2) from where it stood when attached.
+        ASSERT_EQ(ftruncate(descriptor, 0), 0);
+        ASSERT_EQ(pwrite(descriptor, "skip", 4, 0), 4);
+        ASSERT_EQ(pwrite(descriptor, row.text.data(), row.text.size(), 4),
+                  static_cast<ssize_t>(row.text.size()));
+        ASSERT_EQ(lseek(descriptor, 4, SEEK_SET), 4);
+        reader_attach(reader, descriptor);
+        std::int32_t value = 0;
+        ReadResult last;
+        while ((last = read_number(reader, value)) == ReadResult::number) {
+        }
+        const TextPosition at = reader_position(reader);
+        EXPECT_EQ(last, row.result) << row.label;
+        EXPECT_EQ(std::to_string(at.line) + ":" + std::to_string(at.column), counted.position)
+            << row.label;
+    }
+    close(descriptor);
+    unlink(path);
+}
+
 TEST(NumberReader, ReportsAStreamThatCannotBeRead) {
     std::FILE* folder = std::fopen(".", "r");
     ASSERT_NE(folder, nullptr);
@@ -354,6 +469,7 @@ TEST(NumberReader, ReadsTheSameHoweverTheInputArrives) {
         for (int i = 0; i < 64; ++i) {
             source.pieces.push_back(rng() % 3 == 0 ? 1 : 1 + rng() % (round < 390 ? 40 : 70000));
         }
+        source.can_read_again = round % 2 == 1;
         const Outcome pieces = read_all(source);
         ASSERT_EQ(pieces.numbers, whole.numbers) << "round " << round;
         ASSERT_EQ(pieces.last, whole.last) << "round " << round;

@@ -9,12 +9,13 @@
 
 struct Program {
     const char* name;
-    const char* path;         // the built program
-    const char* input_name;   // its fixed input file
-    const char* batch;        // a short batch with its terminating 0
-    const char* answers;      // what the program prints for batch
-    const char* bad_batch;    // one case and then a word
-    const char* bad_message;  // the message for bad_batch, after "<program>: <input>:"
+    const char* path;          // the built program
+    const char* input_name;    // its fixed input file
+    const char* batch;         // a short batch with its terminating 0
+    const char* answers;       // what the program prints for batch
+    const char* bad_batch;     // one case and then a word
+    const char* bad_message;   // the message for bad_batch, after "<program>: <input>:"
+    const char* options = "";  // its own options in the usage line, e.g. " [--steps FIRST-LAST]"
 };
 
 inline void PrintTo(const Program& program, std::ostream* out) {
@@ -34,7 +35,7 @@ inline const Program PROGRAMS[] = {
      "  block 1: base 2 x 1, height 3\n",
      "1 1 2 3 x", "1:9: case 2: expected a block count, found \"x\""},
     {"counting_out", COUNTING_OUT_PATH, "brindaloo.in", "134\n0\n", "513\n", "8 x",
-     "1:3: case 2: expected a ring size, found \"x\""},
+     "1:3: case 2: expected a ring size, found \"x\"", " [--steps FIRST-LAST]"},
 };
 
 // For INSTANTIATE_TEST_SUITE_P: each test named by its program.

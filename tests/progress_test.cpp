@@ -2,8 +2,10 @@
 // where it is and erases the line before the answers reach the end and before a message. (With
 // standard error a file, every other end-to-end test checks that nothing is written there.)
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include "run_program.h"
 
@@ -14,14 +16,47 @@ const std::string ERASE = "\r\033[K";
 // Runs the program with standard error a terminal that knows the escape sequences, or (term
 // empty) one with TERM unset; skipped under an emulator, where a run of a second here takes
 // minutes.
-ProgramRun run_on_terminal(const char* program, const char* input_name, const std::string& input,
-                           const std::string& term = "xterm", int columns = 0) {
+RunOptions on_terminal(const std::string& term = "xterm", int columns = 0) {
     RunOptions options;
     options.stderr_terminal = true;
     options.terminal_columns = columns;
     options.environment = {term.empty() ? "TERM" : "TERM=" + term};
-    return run_program(program, input_name, input, options);
+    return options;
 }
+
+ProgramRun run_on_terminal(const char* program, const char* input_name, const std::string& input,
+                           const std::string& term = "xterm", int columns = 0) {
+    return run_program(program, input_name, input, on_terminal(term, columns));
+}
+
+// The lines a terminal shows for text: a carriage return goes back to the start of the line,
+// "\033[K" clears it from there on, a line feed starts the next line.
+std::vector<std::string> shown_lines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string& line = lines.back();
+        if (text.compare(i, 3, "\033[K") == 0) {
+            if (line.size() > column) line.resize(column);
+            i += 2;
+        } else if (text[i] == '\r') {
+            column = 0;
+        } else if (text[i] == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else if (column < line.size()) {
+            line[column++] = text[i];
+        } else {
+            line.push_back(text[i]);
+            ++column;
+        }
+    }
+    return lines;
+}
+
+// The ring the progress tests run, which takes more than a second on every path.
+const char RING[] = "300009 0";
+const char RING_ANSWER[] = "574387\n";
 
 bool under_emulator() {
     return !std::string(PROGRAM_RUNNER).empty();
@@ -39,57 +74,142 @@ std::string cube_cases(int count) {
     return text;
 }
 
-TEST(ProgressLine, ShowsTheRingAndTheStepsTriedThenTheAnswer) {
+TEST(ProgressLine, ShowsTheStepsTriedFirstThenTheAnswer) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
-    // A ring that takes more than a second on every path: about 2 s with the AVX-512 lanes, 5 s
-    // with AVX2's (the ring of 300,000 took 1.1 s with AVX-512, too close to the second).
-    const ProgramRun run = run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", "300009 0");
-    EXPECT_EQ(run.out, "574387\n");
+    // At 40 columns each refresh still shows the figure that moves.
+    const ProgramRun run = run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", RING, "xterm", 40);
+    EXPECT_EQ(run.out, RING_ANSWER);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err.rfind("\rcounting_out: ring 300009: steps up to ", 0), 0u) << run.err;
+    const std::string start = "\rcounting_out: steps to ";
+    ASSERT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+    for (std::size_t at = 0; (at = run.err.find(start, at)) != std::string::npos; ++at) {
+        const std::size_t figure = at + start.size();
+        ASSERT_LT(figure, at + 40) << run.err;
+        EXPECT_NE(std::string("0123456789").find(run.err[figure]), std::string::npos) << run.err;
+    }
     EXPECT_EQ(run.err.substr(run.err.size() - ERASE.size()), ERASE) << run.err;
 }
 
-TEST(ProgressLine, FitsANarrowTerminalAndAPlainOne) {
+struct TerminalKind {
+    const char* label;
+    std::string term;  // empty: TERM unset
+    bool escapes;      // whether the line may clear itself with an escape sequence
+};
+
+void PrintTo(const TerminalKind& kind, std::ostream* out) {
+    *out << kind.label;
+}
+
+class NarrowTerminal : public testing::TestWithParam<TerminalKind> {};
+
+TEST_P(NarrowTerminal, GetsALineThatFitsAndIsErased) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
-    struct Row {
-        const char* label;
-        std::string term;  // empty: TERM unset
-        bool escapes;      // whether the line may clear itself with an escape sequence
-    };
-    const Row rows[] = {{"a terminal that knows escapes", "xterm", true},
-                        {"TERM=dumb", "dumb", false},
-                        {"TERM unset", "", false}};
-    for (const Row& row : rows) {
-        // 30 columns: each refresh writes at most 29, so the cursor never wraps.
-        const ProgramRun run =
-            run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", "300009 0", row.term, 30);
-        EXPECT_EQ(run.out, "574387\n") << row.label;
-        ASSERT_FALSE(run.err.empty()) << row.label;
-        std::size_t start = 0;
-        while (start < run.err.size()) {
-            std::size_t end = run.err.find('\r', start + 1);
-            if (end == std::string::npos) end = run.err.size();
-            std::string piece = run.err.substr(start, end - start);
-            if (row.escapes && piece.size() >= 3 && piece.substr(piece.size() - 3) == "\033[K") {
-                piece.resize(piece.size() - 3);
-            }
-            EXPECT_LE(piece.size(), 1u + 29) << row.label << ": " << piece;
-            EXPECT_EQ(piece.find('\033'), std::string::npos) << row.label << ": " << piece;
-            start = end;
+    const TerminalKind& row = GetParam();
+    // 30 columns: each refresh writes at most 29, so the cursor never wraps.
+    const ProgramRun run = run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", RING, row.term, 30);
+    EXPECT_EQ(run.out, RING_ANSWER);
+    ASSERT_FALSE(run.err.empty());
+    std::size_t start = 0;
+    while (start < run.err.size()) {
+        std::size_t end = run.err.find('\r', start + 1);
+        if (end == std::string::npos) end = run.err.size();
+        std::string piece = run.err.substr(start, end - start);
+        if (row.escapes && piece.size() >= 3 && piece.substr(piece.size() - 3) == "\033[K") {
+            piece.resize(piece.size() - 3);
         }
-        // Erased at the end: by the escape sequence, or by blanks over the line.
-        if (row.escapes) {
-            EXPECT_EQ(run.err.substr(run.err.size() - ERASE.size()), ERASE) << row.label;
-        } else {
-            EXPECT_EQ(run.err.back(), '\r') << row.label;
-            const std::size_t before = run.err.rfind('\r', run.err.size() - 2);
-            EXPECT_EQ(
-                run.err.substr(before + 1, run.err.size() - before - 2).find_first_not_of(' '),
-                std::string::npos)
-                << row.label;
-        }
+        EXPECT_LE(piece.size(), 1u + 29) << piece;
+        EXPECT_EQ(piece.find('\033'), std::string::npos) << piece;
+        start = end;
     }
+    // Erased at the end: by the escape sequence, or by blanks over the line.
+    if (row.escapes) {
+        EXPECT_EQ(run.err.substr(run.err.size() - ERASE.size()), ERASE);
+    } else {
+        EXPECT_EQ(run.err.back(), '\r');
+        const std::size_t before = run.err.rfind('\r', run.err.size() - 2);
+        EXPECT_EQ(run.err.substr(before + 1, run.err.size() - before - 2).find_first_not_of(' '),
+                  std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, NarrowTerminal,
+                         testing::Values(TerminalKind{"KnowsEscapes", "xterm", true},
+                                         TerminalKind{"Dumb", "dumb", false},
+                                         TerminalKind{"WithoutTerm", "", false}),
+                         [](const testing::TestParamInfo<TerminalKind>& info) {
+                             return std::string(info.param.label);
+                         });
+
+struct EndingSignal {
+    const char* label;
+    int signal;
+    std::string term;
+};
+
+void PrintTo(const EndingSignal& ending, std::ostream* out) {
+    *out << ending.label;
+}
+
+class EndedBySignal : public testing::TestWithParam<EndingSignal> {};
+
+TEST_P(EndedBySignal, LeavesNoLineBehind) {
+    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
+    // The signal comes once the line shows; the program ends as the signal ends it, the line
+    // erased (the shell's prompt then starts a clean line).
+    RunOptions options = on_terminal(GetParam().term);
+    options.signal_on_sight = "counting_out: steps to ";
+    options.signal = GetParam().signal;
+    const ProgramRun run = run_program(COUNTING_OUT_PATH, "brindaloo.in", RING, options);
+    EXPECT_EQ(run.signal, GetParam().signal) << run.err;
+    EXPECT_EQ(run.out, "");
+    ASSERT_NE(run.err.find(options.signal_on_sight), std::string::npos) << run.err;
+    const std::vector<std::string> lines = shown_lines(run.err);
+    EXPECT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines.back().find_first_not_of(' '), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(, EndedBySignal,
+                         testing::Values(EndingSignal{"Interrupt", SIGINT, "xterm"},
+                                         EndingSignal{"InterruptOnADumbTerminal", SIGINT, "dumb"},
+                                         EndingSignal{"Terminate", SIGTERM, "xterm"},
+                                         EndingSignal{"HangUp", SIGHUP, "xterm"}),
+                         [](const testing::TestParamInfo<EndingSignal>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST(ProgressLine, IsErasedWhenTheOutputPipeCloses) {
+    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
+    // The answers go to a pipe nobody reads any more: the first ring's answer, handed over about
+    // a second after it is found while the line shows the second ring, ends the run by SIGPIPE.
+    RunOptions options = on_terminal();
+    options.stdout_closed_pipe = true;
+    const ProgramRun run =
+        run_program(COUNTING_OUT_PATH, "brindaloo.in", "300009 300009 0", options);
+    EXPECT_EQ(run.signal, SIGPIPE) << run.err;
+    ASSERT_NE(run.err.find("counting_out: steps to "), std::string::npos) << run.err;
+    const std::vector<std::string> lines = shown_lines(run.err);
+    EXPECT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines.back(), "") << run.err;
+}
+
+TEST(ProgressLine, KeepsAwayFromAnswersPipedToTheSameTerminal) {
+    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
+    // As with "counting_out | tee out.txt" on the terminal of standard error: the answers, handed
+    // over about once a second, reach the terminal through the pipe, each on a line of its own.
+    std::string rings;
+    for (int ring = 100000; ring < 100012; ++ring) rings += std::to_string(ring) + "\n";
+    rings += "0\n";
+    const ProgramRun plain = run_on(COUNTING_OUT_PATH, "brindaloo.in", rings);
+    RunOptions options = on_terminal();
+    options.stdout_tee = true;
+    const ProgramRun run = run_program(COUNTING_OUT_PATH, "brindaloo.in", rings, options);
+    EXPECT_EQ(run.out, plain.out);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_NE(run.err.find("counting_out: steps to "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" tried, ring 1000"), std::string::npos) << run.err;
+    std::string shown;
+    for (const std::string& line : shown_lines(run.err)) shown += line + "\n";
+    EXPECT_EQ(shown, plain.out + "\n") << run.err;
 }
 
 TEST(ProgressLine, ShowsTheCaseAndIsErasedBeforeAMessage) {

@@ -64,27 +64,46 @@ void drain(int terminal, std::string& text) {
 }
 
 // What the test reads while the program runs: a terminal or pipe end, where its text goes, and
-// how long after the start the reading begins.
+// how long after the start the reading begins; optionally a descriptor that gets a copy of the
+// text as it is read, as tee would copy it.
 struct Reading {
     int end = -1;
     std::string text;
     std::chrono::milliseconds pause{0};
+    int copy_to = -1;
 };
 
-// Waits for pid for at most seconds, then kills it, reading from each reading meanwhile; kills it
-// too once the first one's text holds stop (unless empty), setting stopped. Returns its wait
-// status, or -1 on a kill.
-int wait_at_most(pid_t pid, int seconds, Reading (&readings)[2], const std::string& stop,
+// What wait_at_most does on the way: kill the program once the first reading's text holds stop
+// (unless empty); send it signal once the second reading's text holds signal_on_sight.
+struct Watch {
+    std::string stop;
+    std::string signal_on_sight;
+    int signal = 0;
+};
+
+// Waits for pid for at most seconds, then kills it, reading from each reading meanwhile and doing
+// what watch says; stopped tells whether it was stopped on sight. Returns its wait status, or -1
+// on a kill.
+int wait_at_most(pid_t pid, int seconds, Reading (&readings)[2], const Watch& watch,
                  bool& stopped) {
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::seconds(seconds);
     const auto drain_all = [&]() {
         for (Reading& reading : readings) {
             if (std::chrono::steady_clock::now() - start >= reading.pause) {
+                const std::size_t before = reading.text.size();
                 drain(reading.end, reading.text);
+                if (reading.copy_to >= 0 && reading.text.size() > before) {
+                    const std::size_t size = reading.text.size() - before;
+                    if (write(reading.copy_to, reading.text.data() + before, size) !=
+                        static_cast<ssize_t>(size)) {
+                        throw std::runtime_error("the copy of the output failed");
+                    }
+                }
             }
         }
     };
+    bool signalled = false;
     for (;;) {
         drain_all();
         int wait_status = 0;
@@ -92,7 +111,12 @@ int wait_at_most(pid_t pid, int seconds, Reading (&readings)[2], const std::stri
             drain_all();
             return wait_status;
         }
-        stopped = !stop.empty() && readings[0].text.find(stop) != std::string::npos;
+        if (!signalled && !watch.signal_on_sight.empty() &&
+            readings[1].text.find(watch.signal_on_sight) != std::string::npos) {
+            kill(pid, watch.signal);
+            signalled = true;
+        }
+        stopped = !watch.stop.empty() && readings[0].text.find(watch.stop) != std::string::npos;
         if (stopped || std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wait_status, 0);
@@ -152,6 +176,19 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     int err_end = -1;
     if (options.stdout_terminal) open_terminal(readings[0].end, out_end, options.terminal_columns);
     if (options.stderr_terminal) open_terminal(readings[1].end, err_end, options.terminal_columns);
+    if (options.stdout_closed_pipe || options.stdout_tee) {
+        int ends[2];
+        if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+        out_end = ends[1];
+        if (options.stdout_closed_pipe) {
+            close(ends[0]);
+        } else {
+            readings[0].end = ends[0];
+            fcntl(ends[0], F_SETFL, O_NONBLOCK);
+            // The copy goes to the terminal of standard error, as tee run there would write it.
+            readings[0].copy_to = dup(err_end);
+        }
+    }
     if (options.stdout_slow_nonblocking_pipe) {
         int ends[2];
         if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
@@ -190,7 +227,8 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     if (err_end >= 0) close(err_end);
     bool stopped = false;
     const int wait_status =
-        wait_at_most(pid, options.time_limit_seconds, readings, options.stop_on_sight, stopped);
+        wait_at_most(pid, options.time_limit_seconds, readings,
+                     {options.stop_on_sight, options.signal_on_sight, options.signal}, stopped);
     if (readings[0].pause.count() != 0) {
         // The program has ended: the rest of the pipe comes without waiting.
         fcntl(readings[0].end, F_SETFL, 0);
@@ -198,6 +236,7 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     }
     for (const Reading& reading : readings) {
         if (reading.end >= 0) close(reading.end);
+        if (reading.copy_to >= 0) close(reading.copy_to);
     }
     if (writer != 0) {
         kill(writer, SIGKILL);
@@ -206,6 +245,7 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     ProgramRun run;
     run.timed_out = wait_status == -1;
     run.status = !run.timed_out && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    run.signal = !run.timed_out && WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     run.stopped_on_sight = stopped;
     run.out = readings[0].end >= 0 ? readings[0].text : slurp(out_path);
     run.err = readings[1].end >= 0 ? readings[1].text : slurp(err_path);
@@ -286,7 +326,7 @@ ProgramRun run_dialogue(const std::string& program, const std::string& input_nam
         Reading readings[2];
         readings[0].end = terminal;
         bool stopped = false;
-        wait_status = wait_at_most(pid, seconds, readings, "", stopped);
+        wait_status = wait_at_most(pid, seconds, readings, {}, stopped);
         run.out += readings[0].text;
         run.timed_out = wait_status == -1;
     }

@@ -9,6 +9,7 @@ struct ProgramRun {
     std::string out;                // standard output
     std::string err;                // standard error
     int status = -1;                // exit status, or -1 if the program did not exit normally
+    int signal = 0;                 // the signal that ended it, if one did (not the time limit)
     bool timed_out = false;         // the program was stopped after the run's time limit
     std::string kept;               // the file RunOptions::keep names, as the run left it
     bool stopped_on_sight = false;  // killed, still running, once RunOptions::stop_on_sight showed
@@ -35,7 +36,16 @@ struct RunOptions {
     // Standard output is a pipe that a parent marked non-blocking, read only after a pause.
     bool stdout_slow_nonblocking_pipe = false;
     std::string stop_on_sight;  // with stdout_terminal: kill the program once its output holds this
-    std::string keep;           // a file of the folder to return in ProgramRun::kept
+    // With stderr_terminal: send the program signal once its standard error holds signal_on_sight.
+    std::string signal_on_sight;
+    int signal = 0;
+    // Standard output is a pipe whose reader has gone (a write to it raises SIGPIPE).
+    bool stdout_closed_pipe = false;
+    // With stderr_terminal: standard output is a pipe that the test copies, as it reads it, to the
+    // terminal of standard error, as "| tee" on that terminal would (ProgramRun::out holds the
+    // text, and ProgramRun::err the terminal's, the copy among it).
+    bool stdout_tee = false;
+    std::string keep;  // a file of the folder to return in ProgramRun::kept
     // Further files of the folder, as {path in the folder, contents}; their folders are made.
     std::vector<std::pair<std::string, std::string>> files;
     // Standard input is this file of the folder (the input file, say) instead of /dev/null.

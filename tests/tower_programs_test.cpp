@@ -126,7 +126,14 @@ TEST_P(TowerRefusalTest, RefusesBadInputAndKeepsEarlierReports) {
         {"a byte order mark, in escapes",
          "\xEF\xBB\xBF"
          "1 1 2 3 0",
-         "", "1:1", "case 1: expected a block count, found \"\\xEF\\xBB\\xBF1\""},
+         "", "1:1",
+         "case 1: expected a block count, found \"\\xEF\\xBB\\xBF1\" (a UTF-8 byte order mark)"},
+        {"a byte order mark inside a case",
+         one_case + "1 \xEF\xBB\xBF"
+                    "2 3 4 0",
+         first, "2:3",
+         "case 2: expected 3 dimensions for block 1 of 1, found \"\\xEF\\xBB\\xBF2\" (a UTF-8 "
+         "byte order mark)"},
         {"a long token, cut", one_case + std::string(5000, 'y'), first, "2:1",
          "case 2: expected a block count, found \"" + std::string(23, 'y') + "...\""},
         {"line ends of carriage return and line feed", "1\r\n1 2 x", "", "2:5",

@@ -119,8 +119,8 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
                 return fail(failure, "input ends after case %d without the terminating 0",
                             case_number);
             case ReadResult::not_a_number:
-                return fail(failure, "case %lld: expected a block count, found \"%s\"", this_case,
-                            reader.found);
+                return fail(failure, "case %lld: expected a block count, found \"%s\"%s", this_case,
+                            reader.found, found_note(reader));
             case ReadResult::out_of_range:
                 return fail(failure, "case %lld: block count \"%s\" is out of the 32-bit range",
                             this_case, reader.found);
@@ -144,8 +144,8 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
                             count);
             case ReadResult::not_a_number:
                 return fail(failure,
-                            "case %lld: expected 3 dimensions for block %d of %d, found \"%s\"",
-                            this_case, block, count, reader.found);
+                            "case %lld: expected 3 dimensions for block %d of %d, found \"%s\"%s",
+                            this_case, block, count, reader.found, found_note(reader));
             case ReadResult::out_of_range:
                 return fail(failure,
                             "case %lld: dimension \"%s\" of block %d of %d is out of the 32-bit "
@@ -155,7 +155,7 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
                 return fail_read(reader, failure);
         }
         Block* const case_blocks = blocks + read_at;
-        const std::int32_t* const case_dimensions = dimensions + 3 * read_at;
+        const std::int32_t* const case_dimensions = counted.values;
         for (std::int32_t i = 0; i < count; ++i) {
             case_blocks[i] = {case_dimensions[3 * i], case_dimensions[3 * i + 1],
                               case_dimensions[3 * i + 2]};

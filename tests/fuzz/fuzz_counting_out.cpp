@@ -1,18 +1,16 @@
-// Fuzzes the counting-out case loop. Ring sizes are bounded here so that no input runs for
-// minutes: an input with a larger one is passed over.
+// Fuzzes the counting-out case loop, which answers the rings that have arrived together. Ring
+// sizes are bounded here, so that no input runs for long and every answer can be checked against
+// the plain search's answers checked in: an input with a larger one is passed over.
 #include <string>
 
 #include "counting_cases.h"
 #include "counting_solver.h"
 #include "fuzz_support.h"
-#include "plain_counting.h"
+#include "least_step_answers.h"
 
 namespace {
 
-// The largest ring size a fuzz input may hold, and the largest whose answers are checked against
-// the plain search (which costs about N^2 steps).
-constexpr std::int64_t LARGEST_RING = 2000;
-constexpr std::int64_t LARGEST_CHECKED_RING = 300;
+constexpr std::int64_t LARGEST_RING = LEAST_STEPS_LAST_RING;
 
 }  // namespace
 
@@ -43,10 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> lines = lines_of(run.out);
     require(lines.size() == answered, "wrong number of answer lines");
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto n = static_cast<std::int32_t>(scan.numbers[i]);
-        if (n <= LARGEST_CHECKED_RING) {
-            require(lines[i] == std::to_string(least_step_plain(n)), "a wrong least step");
-        }
+        const std::int64_t n = scan.numbers[i];
+        const std::int32_t step = n < 2 ? 2 : LEAST_STEPS[n - 2];
+        require(lines[i] == std::to_string(step), "a wrong least step");
     }
     return 0;
 }

@@ -1,0 +1,33 @@
+// counting_out's step range: the least step of each ring among the steps of a range, so that the
+// steps of one large ring can be searched range by range in separate processes (the earliest
+// range that holds a success holds the least step).
+#pragma once
+
+#include <cstdint>
+
+#include "batch_main.h"
+
+// A range of candidate steps, first to last; first is 0 when no range is chosen.
+struct StepRange {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+};
+
+// The line of a ring for which no step of the range leaves element 2 last.
+inline constexpr char NO_STEP_IN_RANGE_LINE[] = "none\n";
+
+// Reads "FIRST-LAST", two numbers of decimal digits alone with 2 <= FIRST <= LAST <= MAX_STEP,
+// into range. Returns false, range untouched, for any other text.
+bool read_step_range(const char* text, StepRange& range);
+
+// least_step_in for ring_size over range; with the progress line on, in pieces of about a fraction
+// of a second's work, the line saying how far the search has come between them.
+// REQUIRES: 2 <= range.first <= range.last.
+std::int32_t least_step_in_shown(std::int32_t ring_size, StepRange range);
+
+// The case loop of a step range, a BatchLoop whose context is the StepRange: reads ring sizes as
+// the counting-out case loop does, with the same refusals, and writes one line per ring, the least
+// step of the range that leaves element 2 last or NO_STEP_IN_RANGE_LINE. REQUIRES: the range is one
+// that read_step_range gives.
+bool run_step_range_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
+                          const void* context);
