@@ -1,6 +1,7 @@
 // Towers of 10^9 and more, beyond what sums of 32 bits hold: both tower solvers and the explaining
 // solver against the brute-force oracles on random cases with sides up to 2^31 - 1, and the
-// weight matrix the closure solver leaves behind such a case.
+// weight matrix the closure solver leaves behind such a case, on every kernel target this
+// processor runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +14,14 @@
 #include "closure_solver.h"
 #include "explain_solver.h"
 #include "plain_closure.h"
+#include "solver_paths.h"
 #include "sorted_solver.h"
 #include "tower_oracle.h"
 
 namespace {
+
+class TallTowers : public OnEveryTowerPath {};
+ON_EVERY_PATH(TallTowers, CLOSURE_PATHS, "kernel");
 
 constexpr std::int32_t MAX = INT32_MAX;
 
@@ -39,7 +44,7 @@ void expect_height(const std::vector<Block>& blocks, std::int64_t height,
         << label << " (explain's table)";
 }
 
-TEST(TallTowers, GetTheirTrueHeights) {
+TEST_P(TallTowers, GetTheirTrueHeights) {
     const struct {
         const char* label;
         std::vector<Block> blocks;
@@ -80,7 +85,7 @@ std::vector<Block> tall_blocks(std::mt19937& rng, int count, int spread) {
     return blocks;
 }
 
-TEST(TallTowers, AgreeWithTheBruteForceOnRandomCases) {
+TEST_P(TallTowers, AgreeWithTheBruteForceOnRandomCases) {
     std::mt19937 rng(41);
     int beyond_32_bits = 0;
     for (int round = 0; round < 600; ++round) {
@@ -92,7 +97,7 @@ TEST(TallTowers, AgreeWithTheBruteForceOnRandomCases) {
     EXPECT_GT(beyond_32_bits, 300);
 }
 
-TEST(TallTowers, AgreeWithTheSearchOnLargerCases) {
+TEST_P(TallTowers, AgreeWithTheSearchOnLargerCases) {
     // The closure's sums in 64 bits cost a closure of their own: a few cases of each size.
     std::mt19937 rng(42);
     for (const int count : {6, 9, 17, 40, 100, SORTED_MAX_BLOCKS, MAX_CASE_BLOCKS}) {
@@ -106,7 +111,7 @@ TEST(TallTowers, AgreeWithTheSearchOnLargerCases) {
     }
 }
 
-TEST(TallTowers, LeaveTheHeaviestPathsInTheClosuresMatrix) {
+TEST_P(TallTowers, LeaveTheHeaviestPathsInTheClosuresMatrix) {
     // Every entry of the corner the heaviest path's weight, held to 32 bits, NO_EDGE where no
     // path leads; the terminals' self-entries as they were.
     std::mt19937 rng(43);

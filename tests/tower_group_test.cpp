@@ -1,7 +1,8 @@
 // Both tower solvers on groups of cases: every path's lane kernel against the plain reading of
-// each case, and each solver's group against the same cases one at a time, in heights and in the
-// static storage left behind, on random groups with mixed counts, cut by cases the lanes do not
-// take (larger ones, negative counts, dimensions outside the lanes' bounds, towers beyond 32 bits).
+// each case, and each solver's group (on every path) against the same cases one at a time, in
+// heights and in the static storage left behind, on random groups with mixed counts, cut by cases
+// the lanes do not take (larger ones, negative counts, dimensions outside the lanes' bounds, towers
+// beyond 32 bits).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +16,18 @@
 #include "plain_closure.h"
 #include "plain_sorted.h"
 #include "runnable_paths.h"
+#include "solver_paths.h"
 #include "sorted_kernels.h"
 #include "sorted_solver.h"
 #include "tower_oracle.h"
 
 namespace {
+
+class ClosureGroup : public OnEveryClosurePath {};
+ON_EVERY_PATH(ClosureGroup, CLOSURE_PATHS, "closure");
+
+class SortedGroup : public OnEverySortedPath {};
+ON_EVERY_PATH(SortedGroup, SORTED_PATHS, "sorted");
 
 // cases cases of count Blocks each, dimensions in 1..max_dim.
 std::vector<std::vector<Block>> cases_of(std::mt19937& rng, int cases, int count, int max_dim) {
@@ -127,7 +135,7 @@ Group random_group(std::mt19937& rng, int cases, std::int32_t max_count) {
     return group;
 }
 
-TEST(ClosureGroup, LeavesTheHeightsAndMatrixOfOneCaseAtATime) {
+TEST_P(ClosureGroup, LeavesTheHeightsAndMatrixOfOneCaseAtATime) {
     std::mt19937 rng(33);
     std::int32_t* weights = closure_weights();
     for (int round = 0; round < 12; ++round) {
@@ -154,7 +162,7 @@ TEST(ClosureGroup, LeavesTheHeightsAndMatrixOfOneCaseAtATime) {
     }
 }
 
-TEST(SortedGroup, GivesTheHeightsOfOneCaseAtATime) {
+TEST_P(SortedGroup, GivesTheHeightsOfOneCaseAtATime) {
     std::mt19937 rng(34);
     for (int round = 0; round < 12; ++round) {
         const Group group = random_group(rng, 1 + static_cast<int>(rng() % TOWER_GROUP_CASES), 40);

@@ -15,8 +15,9 @@ std::int32_t height[MAX_NODES];
 // Never cleared: each case overwrites only its own corner.
 alignas(64) std::int32_t weight[MAX_NODES * MAX_NODES];
 
-// Chosen once: every case takes the same path.
-const ClosurePath& PATH = first_runnable(CLOSURE_PATHS);
+// The fastest path this processor runs, chosen once: every case takes the same path (but where a
+// test chooses another, use_closure_path).
+const ClosurePath* path = &first_runnable(CLOSURE_PATHS);
 
 constexpr std::int64_t TOWER_LIMIT = -std::int64_t{NO_EDGE};
 
@@ -80,6 +81,10 @@ inline Closing expand(std::int32_t count, const Block* blocks) {
 
 }  // namespace
 
+void use_closure_path(const ClosurePath& chosen) {
+    path = &chosen;
+}
+
 std::int32_t* closure_weights() {
     return weight;
 }
@@ -103,14 +108,14 @@ std::int64_t solve_closure(std::int32_t count, const Block* blocks) {
     }
     if (closing == Closing::tall) return close_tall(weight, lo, hi, height, k);
     if (closing == Closing::plain) {
-        PATH.fill_fit_graph(weight, lo, hi, height, k);
+        path->fill_fit_graph(weight, lo, hi, height, k);
         close_plain(weight, k + 2);
-    } else if (count <= CLOSURE_SMALL_MAX_BLOCKS && PATH.vector_bytes >= 32) {
+    } else if (count <= CLOSURE_SMALL_MAX_BLOCKS && path->vector_bytes >= 32) {
         // In registers where they are wide enough to hold the corner (closure_limits.h).
-        PATH.close_small(weight, lo, hi, height, k);
+        path->close_small(weight, lo, hi, height, k);
     } else {
-        PATH.fill_fit_graph(weight, lo, hi, height, k);
-        PATH.close_tiled(weight, k + 2);
+        path->fill_fit_graph(weight, lo, hi, height, k);
+        path->close_tiled(weight, k + 2);
     }
     return weight[s * MAX_NODES + t];
 }
@@ -190,8 +195,8 @@ void close_run(std::int32_t cases, std::int64_t* heights) {
                 break;
             }
         }
-        PATH.close_lanes(c, listed[c], run.of_count[c], run.heights[c], run.diagonals[c], keep,
-                         run.corners[c]);
+        path->close_lanes(c, listed[c], run.of_count[c], run.heights[c], run.diagonals[c], keep,
+                          run.corners[c]);
     }
     std::int32_t diagonal[LANE_NODES];
     for (std::int32_t p = 0; p < LANE_NODES; ++p) diagonal[p] = weight[p * MAX_NODES + p];

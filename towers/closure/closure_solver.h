@@ -36,6 +36,13 @@ bool expand_and_check_order(std::int32_t count, const Block* blocks);
 void solve_closure_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
                          std::int64_t* heights);
 
+struct ClosurePath;
+
+// Makes every later case take path (closure_kernels.h) in place of the fastest one this processor
+// runs, which it takes until then: for tests, which run the solver on every path.
+// REQUIRES: this processor runs path.
+void use_closure_path(const ClosurePath& path);
+
 // The static weight matrix (MAX_NODES x MAX_NODES, row-major, row = from-node), as the last case
 // left it: for tests.
 std::int32_t* closure_weights();

@@ -44,8 +44,9 @@ std::int32_t ranks[MAX_DIMENSIONS];
 // the radix sort's passes over its counts.
 constexpr std::int32_t RANK_BY_PAIRS_MAX = 32;
 
-// Chosen once: every case takes the same path.
-const SortedPath& PATH = first_runnable(SORTED_PATHS);
+// The fastest path this processor runs, chosen once: every case takes the same path (but where a
+// test chooses another, use_sorted_path).
+const SortedPath* path = &first_runnable(SORTED_PATHS);
 
 // Writes the two Placements whose a is a dimension of a Block as Placements 2r and 2r + 1 of the
 // sorted list; first and second are the Block's other two dimensions in the Block's order.
@@ -113,10 +114,14 @@ bool may_wrap(std::int32_t count, const Block* blocks) {
 
 }  // namespace
 
+void use_sorted_path(const SortedPath& chosen) {
+    path = &chosen;
+}
+
 std::int64_t solve_sorted(std::int32_t count, const Block* blocks) {
     if (count <= 0) return NO_TOWER;
     const bool wrap = may_wrap(count, blocks);
-    if (count <= SORTED_SMALL_MAX_BLOCKS && !wrap) return PATH.solve_small(count, blocks);
+    if (count <= SORTED_SMALL_MAX_BLOCKS && !wrap) return path->solve_small(count, blocks);
     const std::int32_t n = 3 * count;
     for (std::int32_t i = 0; i < count; ++i) {
         dimensions[3 * i] = blocks[i].x;
@@ -126,10 +131,10 @@ std::int64_t solve_sorted(std::int32_t count, const Block* blocks) {
     if (n > RANK_BY_PAIRS_MAX) {
         rank_by_radix_sort(n);
     } else {
-        PATH.rank(dimensions, n, ranks);
+        path->rank(dimensions, n, ranks);
     }
     for (std::int32_t i = 0; i < n; i += 3) place_block(ranks + i, dimensions + i);
-    const std::int32_t tallest = PATH.fill_table(list_a, list_b, list_h, 2 * n, table);
+    const std::int32_t tallest = path->fill_table(list_a, list_b, list_h, 2 * n, table);
     if (wrap && std::any_of(table, table + 2 * n, [](std::int32_t entry) { return entry < 0; })) {
         return fill_tall_table(2 * n);
     }
@@ -152,7 +157,7 @@ LaneCases lane_cases;
 // vector's lanes, so cases of 2 to SORTED_SMALL_MAX_BLOCKS Blocks take solve_small there.
 bool in_lanes(std::int32_t count) {
     if (count < 1 || count > SORTED_LANES_MAX_BLOCKS) return false;
-    return PATH.vector_bytes >= 32 || count == 1 || count > SORTED_SMALL_MAX_BLOCKS;
+    return path->vector_bytes >= 32 || count == 1 || count > SORTED_SMALL_MAX_BLOCKS;
 }
 
 }  // namespace
@@ -173,7 +178,7 @@ void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Bl
     for (std::int32_t c = 1; c <= SORTED_LANES_MAX_BLOCKS; ++c) {
         if (listed[c] == 0) continue;
         const bool exact =
-            PATH.solve_lanes(c, listed[c], lane_cases.of_count[c], lane_cases.heights);
+            path->solve_lanes(c, listed[c], lane_cases.of_count[c], lane_cases.heights);
         for (std::int32_t i = 0; i < listed[c]; ++i) {
             const Block* const case_blocks = lane_cases.of_count[c][i];
             heights[lane_cases.index[c][i]] = exact || !may_wrap(c, case_blocks)

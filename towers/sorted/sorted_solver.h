@@ -27,3 +27,10 @@ std::int64_t solve_sorted(std::int32_t count, const Block* blocks);
 // REQUIRES: cases <= TOWER_GROUP_CASES; every count <= SORTED_MAX_BLOCKS.
 void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
                         std::int64_t* heights);
+
+struct SortedPath;
+
+// Makes every later case take path (sorted_kernels.h) in place of the fastest one this processor
+// runs, which it takes until then: for tests, which run the solver on every path.
+// REQUIRES: this processor runs path.
+void use_sorted_path(const SortedPath& path);
