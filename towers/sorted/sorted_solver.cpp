@@ -22,8 +22,6 @@ alignas(32) std::int32_t list_b[MAX_PLACEMENTS];
 alignas(32) std::int32_t list_h[MAX_PLACEMENTS];
 // Entry i: the greatest height of a tower whose top block is sorted Placement i.
 alignas(32) std::int32_t table[MAX_PLACEMENTS];
-// The same in 64 bits, for the cases whose entries pass the 32-bit range.
-std::int64_t tall_table[MAX_PLACEMENTS];
 
 // With positive dimensions the 32-bit table holds the true heights while its entries stay below
 // 2^31: an entry is a height below 2^31 plus 0 or an earlier entry, so while the earlier ones are
@@ -90,9 +88,10 @@ void rank_by_radix_sort(std::int32_t n) {
     for (std::int32_t r = 0; r < n; ++r) ranks[static_cast<std::uint32_t>(from[r])] = r;
 }
 
-// Fills tall_table with the stacking table of the k sorted Placements in 64 bits and returns its
-// largest entry.
+// Fills a stacking table of the k sorted Placements in 64 bits, for the cases whose 32-bit entries
+// pass 2^31, and returns its largest entry.
 std::int64_t fill_tall_table(std::int32_t k) {
+    static std::int64_t tall_table[MAX_PLACEMENTS];
     std::int64_t tallest = 0;
     for (std::int32_t i = 0; i < k; ++i) {
         std::int64_t best = 0;
