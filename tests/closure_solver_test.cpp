@@ -104,7 +104,7 @@ namespace {
 struct OrderCase {
     const char* label;
     std::vector<Block> blocks;
-    bool free;
+    ClosureOrder order;
 };
 
 }  // namespace
@@ -114,21 +114,26 @@ TEST_P(ClosureSolver, TakesAFastOrderExactlyWhereItIsProvenExact) {
     const std::vector<Block> large_sides = random_blocks(rng, 200, 10000000);
     ASSERT_LT(searched_tower(large_sides), 1000000000);
     const OrderCase rows[] = {
-        {"small sides", {{1, 2, 3}, {4, 5, 6}}, true},
-        {"200 blocks with sides up to 10^7, a tower below 10^9", large_sides, true},
-        {"a side of 0", {{1, 2, 3}, {0, 5, 6}}, false},
-        {"a negative side", {{-1, 2, 3}}, false},
-        {"the tallest tower 10^9 - 1", {{1, 1, 999999999}}, true},
-        {"the tallest tower 10^9", {{1, 2, 999999999}}, false},
+        {"small sides", {{1, 2, 3}, {4, 5, 6}}, ClosureOrder::any},
+        {"200 blocks with sides up to 10^7, a tower below 10^9", large_sides, ClosureOrder::any},
+        {"a side of 0", {{1, 2, 3}, {0, 5, 6}}, ClosureOrder::plain},
+        {"a negative side", {{-1, 2, 3}}, ClosureOrder::plain},
+        {"a side of 0 under a tall tower",
+         {{1, 2, 2147483647}, {3, 4, 2147483647}, {5, 0, 6}},
+         ClosureOrder::plain},
+        {"the tallest tower 10^9 - 1", {{1, 1, 999999999}}, ClosureOrder::any},
+        {"the tallest tower 10^9", {{1, 2, 999999999}}, ClosureOrder::tall},
         {"a block bound of 1.2 * 10^9 but a tower of 6 * 10^8 + 1",
          {{1, 2, 600000000}, {1, 3, 600000000}},
-         true},
-        {"two blocks stacked to 1.2 * 10^9", {{1, 2, 600000000}, {3, 4, 600000000}}, false},
+         ClosureOrder::any},
+        {"two blocks stacked to 1.2 * 10^9",
+         {{1, 2, 600000000}, {3, 4, 600000000}},
+         ClosureOrder::tall},
     };
     for (const OrderCase& row : rows) {
         EXPECT_EQ(
-            expand_and_check_order(static_cast<std::int32_t>(row.blocks.size()), row.blocks.data()),
-            row.free)
+            expand_orientations(static_cast<std::int32_t>(row.blocks.size()), row.blocks.data()),
+            row.order)
             << row.label;
     }
 }

@@ -17,7 +17,9 @@ inline constexpr std::int32_t MAX_CASE_BLOCKS = 332;
 // The most cases a tower solver takes at once to solve side by side (a group), and the most
 // Blocks such a case may have. A group's cases of each count fill vectors of lanes, and the last
 // vector of each count is filled in part: the more cases a group holds, the less of it is left
-// empty.
+// empty. The one limit of a small case: both solvers' lanes (CLOSURE_LANES_MAX_BLOCKS,
+// SORTED_LANES_MAX_BLOCKS) take cases of up to TOWER_GROUP_MAX_BLOCKS Blocks, and larger ones
+// are neither held for a group nor solved in lanes.
 inline constexpr std::int32_t TOWER_GROUP_CASES = 1024;
 inline constexpr std::int32_t TOWER_GROUP_MAX_BLOCKS = 8;
 

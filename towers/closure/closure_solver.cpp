@@ -48,35 +48,18 @@ std::int64_t tallest_tower(std::int32_t k) {
     return result;
 }
 
-// How a case's corner is closed: in any order, by the fast paths; with sums in 64 bits, for
-// positive dimensions and a tower of -NO_EDGE or more; or by the plain loop, for any other
-// dimensions.
-enum class Closing { any_order, tall, plain };
+// The terminals' self-entries keep what an earlier case left (0 at start), which lies in
+// [NO_EDGE, 0] after cases with positive dimensions. Holding them there keeps a case with other
+// dimensions from changing the answers of the cases after it.
+std::int32_t held_self_entry(std::int32_t value) {
+    return value > 0 ? 0 : value < NO_EDGE ? NO_EDGE : value;
+}
 
-// Expands the Blocks into their three Orientations each, in order, and returns how the case's
-// corner is closed. On the way it bounds the tallest tower: a Block with sides a <= b <= c adds at
-// most a + c to a tower, since of its three Orientations only the one with base a x b can rest on
-// another, the one with base b x c, and only when all three sides differ. Only when that bound
-// reaches the limit is the tallest tower itself found.
-inline Closing expand(std::int32_t count, const Block* blocks) {
-    std::int64_t bound = 0;
-    std::int32_t smallest = 1;
-    for (std::int32_t i = 0; i < count; ++i) {
-        // A copy: the stores below might otherwise be taken to change the Block.
-        const Block b = blocks[i];
-        add_orientation(3 * i, b.x, b.y, b.z);
-        add_orientation(3 * i + 1, b.x, b.z, b.y);
-        add_orientation(3 * i + 2, b.y, b.z, b.x);
-        const std::int32_t low_xy = b.x < b.y ? b.x : b.y;
-        const std::int32_t high_xy = b.x < b.y ? b.y : b.x;
-        const std::int32_t low = low_xy < b.z ? low_xy : b.z;
-        const std::int32_t high = high_xy > b.z ? high_xy : b.z;
-        smallest = low < smallest ? low : smallest;
-        bound += std::int64_t{low} + high;
-    }
-    if (smallest <= 0) return Closing::plain;
-    if (bound < TOWER_LIMIT || tallest_tower(3 * count) < TOWER_LIMIT) return Closing::any_order;
-    return Closing::tall;
+// Whether a case's Blocks bound its tallest tower below -NO_EDGE (tower_bound), with positive
+// dimensions: so its corner may be closed in any order, and in lanes when it is small.
+bool bounded_low(std::int32_t count, const Block* blocks) {
+    const std::int64_t bound = tower_bound(count, blocks);
+    return bound >= 0 && bound < TOWER_LIMIT;
 }
 
 }  // namespace
@@ -89,25 +72,33 @@ std::int32_t* closure_weights() {
     return weight;
 }
 
-bool expand_and_check_order(std::int32_t count, const Block* blocks) {
-    return expand(count, blocks) == Closing::any_order;
+ClosureOrder expand_orientations(std::int32_t count, const Block* blocks) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        // A copy: the stores below might otherwise be taken to change the Block.
+        const Block b = blocks[i];
+        add_orientation(3 * i, b.x, b.y, b.z);
+        add_orientation(3 * i + 1, b.x, b.z, b.y);
+        add_orientation(3 * i + 2, b.y, b.z, b.x);
+    }
+    // Only when the bound reaches the limit is the tallest tower itself found.
+    const std::int64_t bound = tower_bound(count, blocks);
+    if (bound < 0) return ClosureOrder::plain;
+    if (bound < TOWER_LIMIT || tallest_tower(3 * count) < TOWER_LIMIT) return ClosureOrder::any;
+    return ClosureOrder::tall;
 }
 
 std::int64_t solve_closure(std::int32_t count, const Block* blocks) {
     if (count <= 0) return NO_EDGE;
-    const Closing closing = expand(count, blocks);
+    const ClosureOrder order = expand_orientations(count, blocks);
     const std::int32_t k = 3 * count;
     const std::int32_t s = k;      // top terminal
     const std::int32_t t = k + 1;  // ground terminal
-    // The self-entries of s and t keep what an earlier case left (0 at start), which lies in
-    // [NO_EDGE, 0] after cases with positive dimensions. Holding them there keeps a case with
-    // other dimensions from changing the answers of the cases after it.
     for (const std::int32_t terminal : {s, t}) {
         std::int32_t& self = weight[terminal * MAX_NODES + terminal];
-        if (self > 0 || self < NO_EDGE) self = self > 0 ? 0 : NO_EDGE;
+        self = held_self_entry(self);
     }
-    if (closing == Closing::tall) return close_tall(weight, lo, hi, height, k);
-    if (closing == Closing::plain) {
+    if (order == ClosureOrder::tall) return close_tall(weight, lo, hi, height, k);
+    if (order == ClosureOrder::plain) {
         path->fill_fit_graph(weight, lo, hi, height, k);
         close_plain(weight, k + 2);
     } else if (count <= CLOSURE_SMALL_MAX_BLOCKS && path->vector_bytes >= 32) {
@@ -125,21 +116,10 @@ namespace {
 // The most nodes of a case closed in lanes.
 constexpr std::int32_t LANE_NODES = 3 * CLOSURE_LANES_MAX_BLOCKS + 2;
 
-// Whether a case may be closed in lanes: it is small, and its dimensions are positive and bound
-// its tallest tower below -NO_EDGE (expand's bound, without the tallest tower itself), so its
-// corner has no positive cycle and every diagonal entry stays at or below 0.
+// Whether a case may be closed in lanes: it is small and bounded_low, so its corner has no
+// positive cycle and every diagonal entry stays at or below 0.
 bool fits_lanes(std::int32_t count, const Block* blocks) {
-    if (count < 1 || count > CLOSURE_LANES_MAX_BLOCKS) return false;
-    std::int64_t bound = 0;
-    std::int32_t smallest = 1;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Block b = blocks[i];
-        const std::int32_t low = std::min({b.x, b.y, b.z});
-        const std::int32_t high = std::max({b.x, b.y, b.z});
-        smallest = std::min(smallest, low);
-        bound += std::int64_t{low} + high;
-    }
-    return smallest > 0 && bound < TOWER_LIMIT;
+    return count >= 1 && count <= CLOSURE_LANES_MAX_BLOCKS && bounded_low(count, blocks);
 }
 
 // A run of cases closed in lanes: their Blocks, and per Block count the cases of that count in
@@ -161,10 +141,6 @@ struct LaneRun {
 };
 
 LaneRun run;
-
-std::int32_t held_self_entry(std::int32_t value) {
-    return value > 0 ? 0 : value < NO_EDGE ? NO_EDGE : value;
-}
 
 // Closes cases [0, cases) of run in lanes and leaves the weight matrix as solving them one at a
 // time would. Within a case no entry but the terminals' self-entries depends on what they enter
