@@ -17,6 +17,7 @@ struct BuiltTowerProgram {
     const char* path;
     int capacity;                // the most Blocks the program takes in one case
     const char* one_case_lines;  // what it prints for the case "1 1 2 3"
+    std::string capacity_note;   // what its message on a count above capacity adds
 };
 
 void PrintTo(const BuiltTowerProgram& program, std::ostream* out) {
@@ -26,8 +27,9 @@ void PrintTo(const BuiltTowerProgram& program, std::ostream* out) {
 const char ONE_CASE_REPORT[] = "Case 1: maximum height = 4\n";
 
 const BuiltTowerProgram TOWER_PROGRAMS[] = {
-    {"tower_closure", TOWER_CLOSURE_PATH, CLOSURE_MAX_BLOCKS, ONE_CASE_REPORT},
-    {"tower_sorted", TOWER_SORTED_PATH, SORTED_MAX_BLOCKS, ONE_CASE_REPORT},
+    {"tower_closure", TOWER_CLOSURE_PATH, CLOSURE_MAX_BLOCKS, ONE_CASE_REPORT, ""},
+    {"tower_sorted", TOWER_SORTED_PATH, SORTED_MAX_BLOCKS, ONE_CASE_REPORT,
+     "; tower_closure takes " + std::to_string(CLOSURE_MAX_BLOCKS)},
 };
 
 // The programs that read the tower case file alike and refuse the same inputs.
@@ -37,7 +39,8 @@ const BuiltTowerProgram TOWER_READERS[] = {
     {"tower_explain", TOWER_EXPLAIN_PATH, MAX_CASE_BLOCKS,
      "Case 1: maximum height = 4\n"
      "  block 1: base 3 x 2, height 1\n"
-     "  block 1: base 2 x 1, height 3\n"},
+     "  block 1: base 2 x 1, height 3\n",
+     ""},
 };
 
 // A case of cubes with sides 1..count: each rests on every larger one, so the tower is all of them.
@@ -152,9 +155,10 @@ TEST_P(TowerRefusalTest, RefusesBadInputAndKeepsEarlierReports) {
          "input ends after case 1 without the terminating 0"},
         {"a count above capacity", one_case + cubes_case(cap + 1) + "0\n", first, "2:1",
          "case 2 has " + std::to_string(cap + 1) + " blocks; at most " + std::to_string(cap) +
-             " fit"},
+             " fit" + GetParam().capacity_note},
         {"a huge count", "2147483647 1 1 1", "", "1:1",
-         "case 1 has 2147483647 blocks; at most " + std::to_string(cap) + " fit"},
+         "case 1 has 2147483647 blocks; at most " + std::to_string(cap) + " fit" +
+             GetParam().capacity_note},
     };
     for (const Refused& row : rows) {
         expect_run(
@@ -185,7 +189,8 @@ TEST_P(TowerProgramTest, RefusesAFaultAmongSmallCasesAfterReportingEveryOneBefor
         {"no terminating 0", cases, reports, next + "1",
          "input ends after case 300 without the terminating 0"},
         {"a count above capacity", cases + "999 1 1 1 0", reports, next + "1",
-         "case 301 has 999 blocks; at most " + std::to_string(GetParam().capacity) + " fit"},
+         "case 301 has 999 blocks; at most " + std::to_string(GetParam().capacity) + " fit" +
+             GetParam().capacity_note},
     };
     for (const Refused& row : rows) {
         expect_run(

@@ -131,6 +131,10 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
         if (this_case > std::numeric_limits<std::int32_t>::max()) {
             return fail(failure, "more than %d cases", case_number);
         }
+        if (count > capacity && program.larger_program != nullptr) {
+            return fail(failure, "case %lld has %d blocks; at most %d fit; %s takes %d", this_case,
+                        count, capacity, program.larger_program, program.larger_capacity);
+        }
         if (count > capacity) {
             return fail(failure, "case %lld has %d blocks; at most %d fit", this_case, count,
                         capacity);

@@ -37,12 +37,15 @@ using TowerGroupSolver = void (*)(std::int32_t cases, const std::int32_t* counts
 // which the loop then calls in place of solve and the report line, one case at a time (solve may
 // then be null). Optionally, solve_group: the same solver for a group of cases of at most
 // TOWER_GROUP_MAX_BLOCKS Blocks each (at most TOWER_GROUP_CASES of them); without one, or with a
-// report, every case is solved on its own.
+// report, every case is solved on its own. Optionally, larger_program: another program that takes
+// cases of up to larger_capacity Blocks, which the message refusing a count above capacity names.
 struct TowerProgram {
     TowerSolver solve;
     std::int32_t capacity;
     TowerCaseReport report = nullptr;
     TowerGroupSolver solve_group = nullptr;
+    const char* larger_program = nullptr;
+    std::int32_t larger_capacity = 0;
 };
 
 // The tower case loop, a BatchLoop whose context is a TowerProgram: reads counts and Blocks until
