@@ -20,11 +20,6 @@ inline constexpr char NO_STEP_IN_RANGE_LINE[] = "none\n";
 // into range. Returns false, range untouched, for any other text.
 bool read_step_range(const char* text, StepRange& range);
 
-// least_step_in for ring_size over range; with the progress line on, in pieces of about a fraction
-// of a second's work, the line saying how far the search has come between them.
-// REQUIRES: 2 <= range.first <= range.last.
-std::int32_t least_step_in_shown(std::int32_t ring_size, StepRange range);
-
 // The case loop of a step range, a BatchLoop whose context is the StepRange: reads ring sizes as
 // the counting-out case loop does, with the same refusals, and writes one line per ring, the least
 // step of the range that leaves element 2 last or NO_STEP_IN_RANGE_LINE. REQUIRES: the range is one

@@ -128,7 +128,9 @@ TEST(CountingSteps, ShowsItsProgressOnATerminal) {
     const ProgramRun run = run_steps({"--steps", "2-574387"}, "300009 0", options);
     EXPECT_EQ(run.out, "574387\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err.rfind("\rcounting_out: ring 300009: steps up to ", 0), 0u) << run.err;
+    // The figure that moves first, as in the whole search's line.
+    EXPECT_EQ(run.err.rfind("\rcounting_out: steps to ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(" tried, ring 300009"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.substr(run.err.size() - 4), "\r\033[K") << run.err;
 }
 
