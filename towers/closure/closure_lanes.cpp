@@ -71,6 +71,15 @@ constexpr std::int32_t mids_per_pass(std::int32_t n) {
     return n <= 14 ? 2 : 4;
 }
 
+// Steps first to first + K - 1 of those close_lane_group takes on a fit graph's corner of side N:
+// step i goes through mid i for the N - 2 Orientations, and the last one through t = N - 1.
+template <std::int32_t K, std::int32_t N>
+void relax_steps(Lanes (&m)[N][N], std::int32_t first) {
+    std::int32_t mids[K];
+    for (std::int32_t j = 0; j < K; ++j) mids[j] = first + j < N - 2 ? first + j : N - 1;
+    relax_pass<K>(m, mids);
+}
+
 template <std::int32_t BLOCKS>
 void close_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32_t* heights,
                       std::int32_t* diagonals, std::int32_t keep, std::int32_t* corner) {
@@ -118,26 +127,21 @@ void close_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32
     // edge w -> s and then s -> x, w and x other nodes than s once the loops s -> s (NO_EDGE) are
     // dropped. Nothing rests on the top terminal, so (w, s) = NO_EDGE for w an Orientation or t;
     // (s, x) is 0 or NO_EDGE, never above 0; and every entry of the fit graph is at least NO_EDGE
-    // (the self-entries are NO_EDGE here). So (w, s) + (s, x) <= (w, x): the walk without the
-    // detour through s weighs as much or more, the best walk through s is never better than the
-    // best one without, and the step through s stores in each entry the value it holds. The step
-    // through t does change entries, and is taken: t rests on nothing, but (u, t) is height[u], so
-    // (u, t) + (t, x) = height[u] + NO_EDGE can pass an entry that holds only NO_EDGE-weighted
-    // walks (the Orientations' own diagonals, the column of s, (s, s)), and those entries are
-    // left behind for later cases.
+    // (the heights are positive, the self-entries NO_EDGE here). So (w, s) + (s, x) <= (w, x): the
+    // walk without the detour through s weighs as much or more, the best walk through s is never
+    // better than the best one without, and the step through s stores in each entry the value it
+    // holds. The step through t changes entries, and is taken: t rests on nothing, but (u, t) is
+    // height[u], so (u, t) + (t, x) = height[u] + NO_EDGE can pass an entry whose walks all take a
+    // NO_EDGE edge. With one Block 1 2 3 it raises the diagonal entry of the Orientation with base
+    // 1 x 3 from NO_EDGE to NO_EDGE + 2, and (s, s) from NO_EDGE + 3 to NO_EDGE + 4, which the
+    // solver carries to later cases.
     constexpr std::int32_t K = mids_per_pass(N);
     constexpr std::int32_t STEPS = N - 1;
-    // Step i goes through mid i, or through t for the last one.
-    const auto mids_from = [&]<std::int32_t COUNT>(std::int32_t first) {
-        std::int32_t mids[COUNT];
-        for (std::int32_t j = 0; j < COUNT; ++j) mids[j] = first + j < k ? first + j : t;
-        relax_pass<COUNT>(m, mids);
-    };
     std::int32_t step = 0;
-    for (; step + K <= STEPS; step += K) mids_from.template operator()<K>(step);
+    for (; step + K <= STEPS; step += K) relax_steps<K>(m, step);
     if constexpr (K > 1) {
         simd::with_constant<1, K - 1>(STEPS - step, [&](auto rest) {
-            if (step < STEPS) mids_from.template operator()<decltype(rest)::value>(step);
+            if (step < STEPS) relax_steps<decltype(rest)::value>(m, step);
         });
     }
     alignas(64) std::int32_t lane_values[LANES];
