@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,11 @@ bool line_on = false;
 // A terminal that may not know the escape sequence that clears the rest of a line (TERM dumb or
 // unset): the line is overwritten with blanks instead.
 bool plain_terminal = false;
+// Where the answers go: a terminal, where they would land glued to the line, or a pipe or socket,
+// whose reader may copy them to the terminal a moment later (tee, say). Answers to a file never
+// reach the terminal, so they need no room there.
+bool output_on_terminal = false;
+bool output_copied = false;
 void (*hook)() = nullptr;
 std::int64_t next_show_ns = 0;
 std::int64_t next_hook_ns = 0;
@@ -106,6 +112,10 @@ void progress_start(const char* program, void (*each_second)()) {
     const char* term = std::getenv("TERM");
     plain_terminal = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
     hook = each_second;
+    output_on_terminal = isatty(STDOUT_FILENO) != 0;
+    struct stat output {};
+    output_copied = fstat(STDOUT_FILENO, &output) == 0 &&
+                    (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
     if (line_on) catch_ending_signals();
     if (!line_on && hook == nullptr) return;
     progress_state::on = true;
@@ -164,9 +174,11 @@ void progress_erase() {
 }
 
 void progress_make_way() {
-    if (!line_on) return;
+    if (!line_on || !(output_on_terminal || output_copied)) return;
     progress_erase();
-    // What is handed over may reach the terminal a moment later through another program
-    // (standard output piped to tee, say): the line stays away until it has.
-    next_show_ns = std::max(next_show_ns, now_ns() + REFRESH_NS);
+    // What is handed over to a pipe may reach the terminal a moment later through another program
+    // (standard output piped to tee, say): the line stays away until it has. (Not for a file: the
+    // hand-over of the clock's hook comes just before a refresh, which would then never come when
+    // each piece of work lasts longer than the hook's second.)
+    if (output_copied) next_show_ns = std::max(next_show_ns, now_ns() + REFRESH_NS);
 }

@@ -46,7 +46,8 @@ void progress_show(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Erases the progress line if it is shown.
 void progress_erase();
 
-// Before output is handed over that may reach the terminal: erases the line and keeps it away for
-// a moment, so that the output starts a line of its own even where another program copies it to
-// the terminal.
+// Before output is handed over that may reach the terminal (standard output a terminal, or a pipe
+// or socket whose reader may copy it there): erases the line and, for a pipe or socket, keeps it
+// away for a moment, so that the output starts a line of its own even where another program
+// copies it to the terminal.
 void progress_make_way();

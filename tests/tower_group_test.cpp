@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "closure_kernels.h"
@@ -46,9 +47,13 @@ TEST(ClosureLanes, EveryPathClosesEachLaneAsThePlainLoop) {
     std::mt19937 rng(31);
     for (const ClosurePath& path : runnable_paths(CLOSURE_PATHS, "closure")) {
         for (std::int32_t count = 1; count <= CLOSURE_LANES_MAX_BLOCKS; ++count) {
-            // Up to three vectors' worth and a part: every lane count of the last vector.
-            for (const int cases : {1, 5, 8, 17, 37}) {
-                const int max_dim = cases % 2 == 0 ? 4 : 1000;  // ties, or few
+            // Up to three vectors' worth and a part: every lane count of the last vector. Sides up
+            // to 4 (ties), up to 1000 (few), or so long that the towers come near the lanes' bound,
+            // where the sums of two entries come nearest to wrapping.
+            const std::int32_t tall = (-NO_EDGE - 1) / (2 * count);
+            const std::pair<int, std::int32_t> groups[] = {
+                {1, 1000}, {5, 1000}, {8, 4}, {17, 1000}, {37, 1000}, {9, tall}, {33, tall}};
+            for (const auto& [cases, max_dim] : groups) {
                 const auto all = cases_of(rng, cases, count, max_dim);
                 const std::int32_t n = 3 * count + 2;
                 std::vector<std::int32_t> heights(cases);
