@@ -119,14 +119,20 @@ void use_sorted_path(const SortedPath& chosen) {
 
 std::int64_t solve_sorted(std::int32_t count, const Block* blocks) {
     if (count <= 0) return NO_TOWER;
-    const bool wrap = may_wrap(count, blocks);
-    if (count <= SORTED_SMALL_MAX_BLOCKS && !wrap) return path->solve_small(count, blocks);
-    const std::int32_t n = 3 * count;
-    for (std::int32_t i = 0; i < count; ++i) {
-        dimensions[3 * i] = blocks[i].x;
-        dimensions[3 * i + 1] = blocks[i].y;
-        dimensions[3 * i + 2] = blocks[i].z;
+    if (count <= SORTED_SMALL_MAX_BLOCKS && !may_wrap(count, blocks)) {
+        return path->solve_small(count, blocks);
     }
+    const std::int32_t n = 3 * count;
+    // The largest dimension bounds tower_bound: a Block adds at most two of them to it.
+    std::int32_t largest = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Block b = blocks[i];
+        dimensions[3 * i] = b.x;
+        dimensions[3 * i + 1] = b.y;
+        dimensions[3 * i + 2] = b.z;
+        largest = std::max({largest, b.x, b.y, b.z});
+    }
+    const bool wrap = 2 * std::int64_t{count} * largest >= WRAP_BOUND && may_wrap(count, blocks);
     if (n > RANK_BY_PAIRS_MAX) {
         rank_by_radix_sort(n);
     } else {
