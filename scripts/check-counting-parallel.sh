@@ -83,8 +83,12 @@ case "$group" in
             same "parts of one ring" "$input" --lines 1
             same "parts of two rings" "$input" --lines 2 -j 3
         done
-        # Many rings on every core, the largest last.
+        # Many rings on every core, the largest last: little work, answered in one part; and rings
+        # of more work than one part takes, in many, with a fault after some of them.
         same "many rings" "$(seq 2 400 | tr '\n' ' ')5000 4000 3000 0\n"
+        same "rings in many parts" "$(seq 16000 16 17000 | tr '\n' ' ')0\n"
+        same "rings in many parts, a fault among them" \
+            "$(seq 16000 16 16500 | tr '\n' '\n')\nx\n$(seq 16501 16 17000 | tr '\n' ' ')0\n"
         ;;
     ranges)
         # The ring of 2000 leaves element 2 last first at step 1709: 1709 is in the first range
@@ -186,7 +190,7 @@ EOF
         chmod +x "$work/standin"
         logins="2/$work/standin one,2/$work/standin two"
         remote_inputs=(
-            "$(seq 2 300 | tr '\n' ' ')0\n"
+            "$(seq 2 300 | tr '\n' ' ')$(seq 16000 16 17000 | tr '\n' ' ')0\n"
             '5\n6\n7 x 0\n'
             '5\n6\n7'
             '2\r\n3\r\n4\r\n0\r\n'
@@ -200,8 +204,9 @@ EOF
                 echo "check-counting-parallel: $count logins for '${input:0:20}...'" >&2
                 status=1
             fi
+            cat "$work/logins" >>"$work/every_login"
         done
-        grep -qx one "$work/logins" && grep -qx two "$work/logins" ||
+        grep -qx one "$work/every_login" && grep -qx two "$work/every_login" ||
             { echo "check-counting-parallel: not every stand-in was used" >&2; status=1; }
         # A ring in ranges over the stand-ins, and the jobs really run there: without the
         # program on their PATH, a job fails and says so.

@@ -6,7 +6,7 @@
 # How: the file is read once here, the way counting_out's reader reads it, up to its terminating 0
 # or up to the first thing that is not a ring it would answer. Those rings are the work. Rings up
 # to a size (--split-above) go into parts that parallel splits from one file of them, four parts
-# per job slot, each ring's line padded with blanks in proportion to the work it takes, so that
+# per job slot (one, when they add up to little work), each ring's line padded with blanks in proportion to the work it takes, so that
 # parallel's even split by bytes is an even split of work; each part reaches its machine on the
 # job's standard input and is answered by one counting_out run. A larger ring is answered by ranges
 # of its candidate steps (counting_out --steps), handed out in order over the job slots until one
@@ -34,6 +34,10 @@ range_work=$((1 << 33))
 remote_range_work=$((1 << 36))
 # A range's width is a whole number of the lock-step searches' groups of steps.
 range_multiple=4096
+# Small rings whose work (sizes squared) adds up to less than this go in one part: counting_out
+# answers them together in a fraction of the time parallel takes to start a job for each of many
+# parts.
+one_part_work=$((1 << 32))
 
 usage() {
     cat <<EOF
@@ -60,7 +64,7 @@ Options:
                          (or COUNTING_OUT there)
   --sshloginfile FILE    the machines listed in FILE, as parallel takes them
   --lines N              parts of N rings each (default: four parts per job
-                         slot, of about the same work)
+                         slot, of about the same work, or one for little work)
   --split-above RING     the largest ring answered whole (default $split_above)
   --range-steps N        steps in each range of a larger ring (default: from
                          the ring size)
@@ -205,11 +209,12 @@ fi
 # The reading of the file, in Perl (which GNU parallel needs too), as counting_out's reader reads
 # it: white space is blank, tab, line feed, carriage return, vertical tab and form feed; a number
 # is an optional sign and digits, and ends at the first other byte, which starts what comes next.
-#   scan INPUT SPLIT_ABOVE RINGS PLAN: the rings counting_out would answer, up to the terminating
-#     0 or to what it would not answer as a ring. RINGS gets the rings up to SPLIT_ABOVE, a line
-#     each, padded with blanks in proportion to their work; PLAN a line for each run of such rings
-#     ("S COUNT") and each larger ring ("L RING"), in file order, and then "end" after the
-#     terminating 0 or "stop".
+#   scan INPUT SPLIT_ABOVE ONE_PART_WORK RINGS PLAN: the rings counting_out would answer, up to
+#     the terminating 0 or to what it would not answer as a ring. RINGS gets the rings up to
+#     SPLIT_ABOVE, a line each, padded with blanks in proportion to their work; PLAN a line for
+#     each run of such rings ("S COUNT") and each larger ring ("L RING"), in file order, and then
+#     "end" after the terminating 0 or "stop"; and last "one" when the work of the rings in RINGS
+#     adds up to less than ONE_PART_WORK, else "many".
 #   mask INPUT COUNT: the input on standard output with the digits of each of its first COUNT
 #     numbers but the last turned to 0 and the last to 2.
 reading='
@@ -249,7 +254,7 @@ if ($mode eq "mask") {
     }
     exit 0;
 }
-my ($split_above, $rings_path, $plan_path) = @rest;
+my ($split_above, $one_part_work, $rings_path, $plan_path) = @rest;
 my (@small, @plan);
 my $ending = "stop";
 PIECE: while (defined(my $piece = next_piece())) {
@@ -290,10 +295,11 @@ for (@small) {
 }
 close($rings) or die "$rings_path: $!\n";
 open(my $plan, ">", $plan_path) or die "$plan_path: $!\n";
-print $plan "$_\n" for @plan, $ending;
+print $plan "$_\n" for @plan, $ending, $total < $one_part_work ? "one" : "many";
 close($plan) or die "$plan_path: $!\n";
 '
-perl -e "$reading" scan "$input" "$split_above" "$work/rings" "$work/plan" 2>/dev/null ||
+perl -e "$reading" scan "$input" "$split_above" "$one_part_work" "$work/rings" "$work/plan" \
+    2>/dev/null ||
     leave_to_counting_out
 
 # The jobs, run by sh on whichever machine parallel chooses, with the program as $1: a part of
@@ -337,6 +343,8 @@ small_failure=
 if [ -s "$work/rings" ]; then
     if [ "$lines" -gt 0 ]; then
         parts=(--pipe -N "$lines")
+    elif [ "$(tail -n 1 "$work/plan")" = one ]; then
+        parts=(--pipe -N "$max_step")
     else
         parts=(--pipe-part -a "$work/rings" --block -4)
     fi
