@@ -7,12 +7,12 @@ namespace {
 
 constexpr std::int32_t HEIGHT = 1;
 
-std::int32_t solve_constant(std::int32_t, const Block*) {
+std::int64_t solve_constant(std::int32_t, const Block*) {
     return HEIGHT;
 }
 
 void solve_constant_group(std::int32_t cases, const std::int32_t*, const Block*,
-                          std::int32_t* heights) {
+                          std::int64_t* heights) {
     for (std::int32_t i = 0; i < cases; ++i) heights[i] = HEIGHT;
 }
 

@@ -1,7 +1,7 @@
-// The closure solver called directly: the brute-force oracle on random cases, reuse of the
-// never-cleared matrix, the choice between the fast orders and the plain loop, and the plain
-// loop's answer for any dimensions. Known answers are in tower_cross_check_test.cpp, for both
-// solvers.
+// The closure solver called directly, on every path this processor runs: the brute-force oracle on
+// random cases, reuse of the never-cleared matrix, the choice between the fast orders and the plain
+// loop, and the plain loop's answer where a dimension is not positive. Known answers are in
+// tower_cross_check_test.cpp, for both solvers, and towers beyond 32 bits in tall_tower_test.cpp.
 #include "closure_solver.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +12,24 @@
 #include <vector>
 
 #include "plain_closure.h"
+#include "solver_paths.h"
 #include "tower_oracle.h"
 
 namespace {
 
-std::int32_t solve(const std::vector<Block>& blocks) {
+class ClosureSolver : public OnEveryClosurePath {};
+ON_EVERY_PATH(ClosureSolver, CLOSURE_PATHS, "closure");
+
+std::int64_t solve(const std::vector<Block>& blocks) {
     return solve_closure(static_cast<std::int32_t>(blocks.size()), blocks.data());
 }
 
-TEST(ClosureSolver, ReportsNoEdgeForACaseWithoutBlocks) {
+TEST_P(ClosureSolver, ReportsNoEdgeForACaseWithoutBlocks) {
     EXPECT_EQ(solve_closure(-1, nullptr), NO_EDGE);
     EXPECT_EQ(solve_closure(std::numeric_limits<std::int32_t>::min(), nullptr), NO_EDGE);
 }
 
-TEST(ClosureSolver, AgreesWithBruteForceOnRandomSmallCases) {
+TEST_P(ClosureSolver, AgreesWithBruteForceOnRandomSmallCases) {
     std::mt19937 rng(2);
     for (int round = 0; round < 400; ++round) {
         const int count = 1 + round % 4;
@@ -34,13 +38,13 @@ TEST(ClosureSolver, AgreesWithBruteForceOnRandomSmallCases) {
     }
 }
 
-TEST(ClosureSolver, AgreesWithSearchAtCapacity) {
+TEST_P(ClosureSolver, AgreesWithSearchAtCapacity) {
     std::mt19937 rng(3);
     const std::vector<Block> blocks = random_blocks(rng, CLOSURE_MAX_BLOCKS, 1000);
     EXPECT_EQ(solve(blocks), searched_tower(blocks));
 }
 
-TEST(ClosureSolver, ASmallCaseAfterALargeOneGetsItsFreshAnswer) {
+TEST_P(ClosureSolver, ASmallCaseAfterALargeOneGetsItsFreshAnswer) {
     std::mt19937 rng(4);
     const std::vector<Block> large = random_blocks(rng, CLOSURE_MAX_BLOCKS, 2000000);
     const std::vector<Block> small = {{1, 2, 3}};
@@ -50,7 +54,7 @@ TEST(ClosureSolver, ASmallCaseAfterALargeOneGetsItsFreshAnswer) {
     EXPECT_EQ(solve({{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}), 6);
 }
 
-TEST(ClosureSolver, SurvivesExtremeDimensions) {
+TEST_P(ClosureSolver, SurvivesExtremeDimensions) {
     // No answer is defined; the run must stay free of undefined behaviour (the sanitizer build
     // checks it).
     constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
@@ -62,7 +66,7 @@ TEST(ClosureSolver, SurvivesExtremeDimensions) {
     solve({{MAX, MAX, MAX}, {MAX - 1, MAX - 1, MAX - 1}});
 }
 
-TEST(ClosureSolver, AnyLeftoverSelfEntriesGiveTheFreshAnswer) {
+TEST_P(ClosureSolver, AnyLeftoverSelfEntriesGiveTheFreshAnswer) {
     // Whatever a case outside the defined range leaves in the entries that become the terminals'
     // self-entries of the next case, the next case's answer is its own.
     constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
@@ -79,12 +83,14 @@ TEST(ClosureSolver, AnyLeftoverSelfEntriesGiveTheFreshAnswer) {
     }
 }
 
-TEST(ClosureSolver, ACaseAfterUndefinedDimensionsGetsItsFreshAnswer) {
-    // Huge heights make the terminals' self-entries positive; the next cases must not see that.
+TEST_P(ClosureSolver, ACaseAfterUndefinedDimensionsGetsItsFreshAnswer) {
+    // Huge heights beside a side of 0 make the terminals' self-entries positive; the next cases
+    // must not see that.
     constexpr std::int32_t HUGE = 2000000000;
     std::mt19937 rng(5);
     for (std::int32_t count = 1; count <= 4; ++count) {
-        const std::vector<Block> huge(static_cast<std::size_t>(count + 1), Block{1, 2, HUGE});
+        std::vector<Block> huge(static_cast<std::size_t>(count + 1), Block{1, 2, HUGE});
+        huge[0].x = 0;
         solve(huge);
         const std::vector<Block> blocks = random_blocks(rng, count, 20);
         EXPECT_EQ(solve(blocks), brute_force_tower(blocks)) << count << " blocks";
@@ -98,38 +104,43 @@ namespace {
 struct OrderCase {
     const char* label;
     std::vector<Block> blocks;
-    bool free;
+    ClosureOrder order;
 };
 
 }  // namespace
 
-TEST(ClosureSolver, TakesAFastOrderExactlyWhereItIsProvenExact) {
+TEST_P(ClosureSolver, TakesAFastOrderExactlyWhereItIsProvenExact) {
     std::mt19937 rng(13);
     const std::vector<Block> large_sides = random_blocks(rng, 200, 10000000);
     ASSERT_LT(searched_tower(large_sides), 1000000000);
     const OrderCase rows[] = {
-        {"small sides", {{1, 2, 3}, {4, 5, 6}}, true},
-        {"200 blocks with sides up to 10^7, a tower below 10^9", large_sides, true},
-        {"a side of 0", {{1, 2, 3}, {0, 5, 6}}, false},
-        {"a negative side", {{-1, 2, 3}}, false},
-        {"the tallest tower 10^9 - 1", {{1, 1, 999999999}}, true},
-        {"the tallest tower 10^9", {{1, 2, 999999999}}, false},
+        {"small sides", {{1, 2, 3}, {4, 5, 6}}, ClosureOrder::any},
+        {"200 blocks with sides up to 10^7, a tower below 10^9", large_sides, ClosureOrder::any},
+        {"a side of 0", {{1, 2, 3}, {0, 5, 6}}, ClosureOrder::plain},
+        {"a negative side", {{-1, 2, 3}}, ClosureOrder::plain},
+        {"a side of 0 under a tall tower",
+         {{1, 2, 2147483647}, {3, 4, 2147483647}, {5, 0, 6}},
+         ClosureOrder::plain},
+        {"the tallest tower 10^9 - 1", {{1, 1, 999999999}}, ClosureOrder::any},
+        {"the tallest tower 10^9", {{1, 2, 999999999}}, ClosureOrder::tall},
         {"a block bound of 1.2 * 10^9 but a tower of 6 * 10^8 + 1",
          {{1, 2, 600000000}, {1, 3, 600000000}},
-         true},
-        {"two blocks stacked to 1.2 * 10^9", {{1, 2, 600000000}, {3, 4, 600000000}}, false},
+         ClosureOrder::any},
+        {"two blocks stacked to 1.2 * 10^9",
+         {{1, 2, 600000000}, {3, 4, 600000000}},
+         ClosureOrder::tall},
     };
     for (const OrderCase& row : rows) {
         EXPECT_EQ(
-            expand_and_check_order(static_cast<std::int32_t>(row.blocks.size()), row.blocks.data()),
-            row.free)
+            expand_orientations(static_cast<std::int32_t>(row.blocks.size()), row.blocks.data()),
+            row.order)
             << row.label;
     }
 }
 
-TEST(ClosureSolver, GivesThePlainLoopsAnswerForAnyDimensions) {
-    // Outside the defined range only the plain loop's order gives the plain loop's answer; the
-    // solver must take it there, on every processor.
+TEST_P(ClosureSolver, GivesThePlainLoopsAnswerWhereADimensionIsNotPositive) {
+    // There only the plain loop's order gives the plain loop's answer; the solver must take it
+    // there, on every processor.
     constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
     const std::vector<Block> known = {{1000000000, -5, -5},
@@ -151,6 +162,8 @@ TEST(ClosureSolver, GivesThePlainLoopsAnswerForAnyDimensions) {
             const auto dim = [&] { return rng() % 3 == 0 ? any(rng) : extremes[pick(rng)]; };
             b = {dim(), dim(), dim()};
         }
+        Block& any_block = blocks[rng() % blocks.size()];
+        if (any_block.y > 0) any_block.y = -static_cast<std::int32_t>(rng() % 2);
         const std::int32_t expected = plain_tower_after_solver(blocks);
         ASSERT_EQ(solve(blocks), expected) << "round " << round;
     }

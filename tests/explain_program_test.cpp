@@ -105,28 +105,38 @@ TEST(ExplainProgram, ShowsAValidTallestTowerForTheExample) {
     expect_checked_towers(cases, true, "the example");
 }
 
-TEST(ExplainProgram, ShowsTowersTheOthersCannotReport) {
-    // Heights of 10^9 and more, up to the 64-bit sums of full cases.
+TEST(ExplainProgram, ShowsTallTowersWithTheHeightsTheOthersReport) {
+    // Heights of 10^9 and more, up to the 64-bit sums of full cases: every program reports the
+    // searched height of every case it takes.
     std::mt19937 rng(20);
-    Cases cases;
-    std::vector<std::int64_t> heights;
-    for (int count : {1, 2, 5, 40, 332}) {
+    const auto tall_case = [&](int count) {
         std::vector<Block> blocks;
         std::uniform_int_distribution<std::int32_t> side(1000000000, 2147483647);
         for (int i = 0; i < count; ++i) blocks.push_back({side(rng), side(rng), side(rng)});
-        heights.push_back(searched_tower(blocks));
-        cases.push_back(blocks);
-    }
+        return blocks;
+    };
+    Cases all;
+    for (int count : {1, 2, 5, 40, 200}) all.push_back(tall_case(count));
+    const std::string sorted_takes = tower_file(all);
     std::vector<Block> cubes;
     for (int i = 0; i < MAX_CASE_BLOCKS; ++i) {
         const std::int32_t s = 2147483647 - i;
         cubes.push_back({s, s, s});
     }
-    heights.push_back(searched_tower(cubes));
-    cases.push_back(cubes);
-    EXPECT_GT(heights.back(), std::int64_t{1} << 32);
-    EXPECT_EQ(
-        check_explained_towers(answers(TOWER_EXPLAIN_PATH, tower_file(cases)), cases, heights), "");
+    all.push_back(cubes);
+    const std::string closure_takes = tower_file(all);
+    all.push_back(tall_case(MAX_CASE_BLOCKS));
+    std::vector<std::int64_t> heights;
+    for (const std::vector<Block>& blocks : all) heights.push_back(searched_tower(blocks));
+    EXPECT_GT(heights[5], std::int64_t{1} << 32);
+
+    const std::vector<std::int64_t> closure_heights =
+        report_heights(answers(TOWER_CLOSURE_PATH, closure_takes));
+    EXPECT_EQ(closure_heights, std::vector<std::int64_t>(heights.begin(), heights.begin() + 6));
+    EXPECT_EQ(report_heights(answers(TOWER_SORTED_PATH, sorted_takes)),
+              std::vector<std::int64_t>(heights.begin(), heights.begin() + 5));
+    EXPECT_EQ(check_explained_towers(answers(TOWER_EXPLAIN_PATH, tower_file(all)), all, heights),
+              "");
 }
 
 struct Explained {
@@ -140,8 +150,6 @@ TEST(ExplainProgram, PrintsTheseLines) {
         "Case 2: maximum height = 4\n"
         "  block 1: base 3 x 2, height 1\n"
         "  block 1: base 2 x 1, height 3\n";
-    const std::string tall_note =
-        "  (tower_closure and tower_sorted cannot report a height of 10^9 or more)\n";
     const Explained rows[] = {
         {"a cube and a brick", "2\n5 5 5\n6 8 10\n0\n",
          "Case 1: maximum height = 21\n"
@@ -168,14 +176,14 @@ TEST(ExplainProgram, PrintsTheseLines) {
         {"the smallest side", "1\n3 3 -2147483648\n0\n",
          "Case 1: no tower: block 1 has a side of -2147483648\n"},
         {"a tower of 10^9", "2\n999999999 999999999 999999999\n1 1 1\n0\n",
-         "Case 1: maximum height = 1000000000\n" + tall_note +
-             "  block 1: base 999999999 x 999999999, height 999999999\n"
-             "  block 2: base 1 x 1, height 1\n"},
+         "Case 1: maximum height = 1000000000\n"
+         "  block 1: base 999999999 x 999999999, height 999999999\n"
+         "  block 2: base 1 x 1, height 1\n"},
         {"a tower beyond 32 bits",
          "2\n2147483647 2147483647 2147483647\n2147483646 2147483646 2147483646\n0\n",
-         "Case 1: maximum height = 4294967293\n" + tall_note +
-             "  block 1: base 2147483647 x 2147483647, height 2147483647\n"
-             "  block 2: base 2147483646 x 2147483646, height 2147483646\n"},
+         "Case 1: maximum height = 4294967293\n"
+         "  block 1: base 2147483647 x 2147483647, height 2147483647\n"
+         "  block 2: base 2147483646 x 2147483646, height 2147483646\n"},
     };
     for (const Explained& row : rows) {
         expect_run(run_on(TOWER_EXPLAIN_PATH, "tolvane.in", row.input), row.output, "", 0,

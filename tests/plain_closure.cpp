@@ -79,3 +79,30 @@ std::int32_t plain_tower_after_solver(const std::vector<Block>& blocks) {
     };
     return plain_tower(blocks, held(s), held(t));
 }
+
+std::vector<std::optional<std::int64_t>> plain_heaviest_paths(const std::vector<Block>& blocks) {
+    const PlainOrientations o = plain_orientations(blocks);
+    const std::size_t k = o.lo.size();
+    const std::size_t n = k + 2;
+    const std::size_t s = k;
+    const std::size_t t = k + 1;
+    std::vector<std::optional<std::int64_t>> path(n * n);
+    for (std::size_t u = 0; u < k; ++u) {
+        for (std::size_t v = 0; v < k; ++v) {
+            if (o.lo[u] < o.lo[v] && o.hi[u] < o.hi[v]) path[u * n + v] = o.height[u];
+        }
+        path[s * n + u] = 0;
+        path[u * n + t] = o.height[u];
+    }
+    for (std::size_t mid = 0; mid < n; ++mid) {
+        for (std::size_t r = 0; r < n; ++r) {
+            if (!path[r * n + mid]) continue;
+            for (std::size_t q = 0; q < n; ++q) {
+                if (!path[mid * n + q]) continue;
+                const std::int64_t through = *path[r * n + mid] + *path[mid * n + q];
+                if (!path[r * n + q] || *path[r * n + q] < through) path[r * n + q] = through;
+            }
+        }
+    }
+    return path;
+}

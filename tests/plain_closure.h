@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tower_block.h"
@@ -34,6 +35,12 @@ void plain_close(std::int32_t n);
 // and ground: fills the corner of plain_weights(), sets those entries, closes it and returns its
 // entry (s, t). REQUIRES: 1 to CLOSURE_MAX_BLOCKS blocks.
 std::int32_t plain_tower(const std::vector<Block>& blocks, std::int32_t top, std::int32_t ground);
+
+// The weight of the heaviest path from node r to node q of the fit graph of blocks, the nodes
+// numbered as the closure solver numbers them (the Orientations, then the top and the ground
+// terminal), at r * n + q for n = 3 * blocks.size() + 2; nothing where no path leads (a node
+// has none to itself). Found in 64 bits over the edges alone, with no weight for a missing edge.
+std::vector<std::optional<std::int64_t>> plain_heaviest_paths(const std::vector<Block>& blocks);
 
 // The plain loop's answer that the closure solver must give for blocks next: plain_tower with
 // the terminals' self-entries that the solver's matrix holds now, held to [NO_EDGE, 0] as the

@@ -1,5 +1,6 @@
 #include "plain_sorted.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 int compare_placements(const void* first, const void* second) {
@@ -41,4 +42,20 @@ std::int32_t plain_sorted_tower(const std::vector<Block>& blocks) {
     std::int32_t tallest = table[0];
     for (std::int32_t entry : table) tallest = entry > tallest ? entry : tallest;
     return tallest;
+}
+
+std::int64_t plain_sorted_height(const std::vector<Block>& blocks) {
+    const bool positive = std::all_of(blocks.begin(), blocks.end(),
+                                      [](const Block& b) { return b.x > 0 && b.y > 0 && b.z > 0; });
+    if (blocks.empty() || !positive) return plain_sorted_tower(blocks);
+    const std::vector<Placement> list = plain_sorted_list(blocks);
+    std::vector<std::int64_t> table(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::int64_t best = 0;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (list[j].a > list[i].a && list[j].b > list[i].b && table[j] > best) best = table[j];
+        }
+        table[i] = best + list[i].h;
+    }
+    return *std::max_element(table.begin(), table.end());
 }

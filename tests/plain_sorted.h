@@ -31,3 +31,7 @@ std::vector<std::int32_t> plain_table(const std::vector<Placement>& list);
 
 // The largest entry of the plain table of the sorted list of blocks; NO_TOWER without blocks.
 std::int32_t plain_sorted_tower(const std::vector<Block>& blocks);
+
+// The answer the sorted solver must give for blocks: the same table with sums in 64 bits when
+// every dimension is positive, and plain_sorted_tower otherwise.
+std::int64_t plain_sorted_height(const std::vector<Block>& blocks);

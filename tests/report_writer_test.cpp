@@ -69,6 +69,30 @@ TEST_F(ReportWriterTest, WritesEveryLengthOfNumber) {
     EXPECT_EQ(written(), expected);
 }
 
+TEST_F(ReportWriterTest, WritesHeightsOfEveryLengthIn64Bits) {
+    // Towers pass the 32-bit range: heights of every length up to the 64-bit extremes, both
+    // signs, one line at a time and as a run.
+    std::vector<std::int64_t> heights = {0, std::numeric_limits<std::int64_t>::max(),
+                                         std::numeric_limits<std::int64_t>::min()};
+    std::int64_t power = 1;
+    for (int digits = 1; digits <= 18; ++digits) {
+        power *= 10;
+        for (const std::int64_t v : {power - 1, power, power + 1}) {
+            heights.push_back(v);
+            heights.push_back(-v);
+        }
+    }
+    const std::int32_t cases = static_cast<std::int32_t>(heights.size());
+    std::string expected;
+    for (std::int32_t i = 0; i < cases; ++i) {
+        expected += "Case " + std::to_string(i + 1) +
+                    ": maximum height = " + std::to_string(heights[i]) + "\n";
+    }
+    for (std::int32_t i = 0; i < cases; ++i) write_tower_report(writer, i + 1, heights[i]);
+    write_tower_reports(writer, 1, cases, heights.data());
+    EXPECT_EQ(written(), expected + expected);
+}
+
 TEST_F(ReportWriterTest, HandsOverLongOutputWhole) {
     std::string expected;
     for (std::int32_t i = 1; i <= 20000; ++i) {
@@ -101,12 +125,12 @@ TEST_F(ReportWriterTest, WritesRunsOfCaseNumbersAsOneByOne) {
     } runs[] = {{0, 12},       {1, 1},         {7, 300},         {95, 10},
                 {9990, 20},    {999990, 20},   {99999990, 9},    {99999990, 10},
                 {99999999, 3}, {100000000, 2}, {2147483600, 48}, {5, 0}};
-    std::mt19937 rng(11);
+    std::mt19937_64 rng(11);
     std::string expected;
     for (const auto& run : runs) {
-        std::vector<std::int32_t> heights(static_cast<std::size_t>(run.cases));
-        for (std::int32_t& h : heights) h = static_cast<std::int32_t>(rng()) >> (rng() % 32);
-        if (run.cases > 1) heights[1] = std::numeric_limits<std::int32_t>::min();
+        std::vector<std::int64_t> heights(static_cast<std::size_t>(run.cases));
+        for (std::int64_t& h : heights) h = static_cast<std::int64_t>(rng()) >> (rng() % 64);
+        if (run.cases > 1) heights[1] = std::numeric_limits<std::int64_t>::min();
         write_tower_reports(writer, run.first, run.cases, heights.data());
         for (std::int32_t i = 0; i < run.cases; ++i) {
             expected += "Case " + std::to_string(run.first + i) +

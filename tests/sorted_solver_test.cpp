@@ -1,7 +1,8 @@
 // The sorted solver and its kernels called directly: the Placement comparison, every path of the
 // kernels that this processor runs against a plain equivalent (the table fill, the ranking and the
-// small-case solver), and the whole solver against the plain version. Lengths are chosen around
-// the vector widths (4 and 8 lanes) and the blocks of rows of the table fill (12, 24 and 28 rows).
+// small-case solver), and the whole solver against the plain version on every path. Lengths are
+// chosen around the vector widths (4 and 8 lanes) and the blocks of rows of the table fill (12, 24
+// and 28 rows).
 #include "sorted_solver.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,13 @@
 
 #include "plain_sorted.h"
 #include "runnable_paths.h"
+#include "solver_paths.h"
 #include "sorted_kernels.h"
 
 namespace {
+
+class SortedSolver : public OnEverySortedPath {};
+ON_EVERY_PATH(SortedSolver, SORTED_PATHS, "sorted");
 
 constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
@@ -30,7 +35,7 @@ std::vector<SortedPath> runnable_paths() {
     return runnable_paths(SORTED_PATHS, "sorted");
 }
 
-std::int32_t solve(const std::vector<Block>& blocks) {
+std::int64_t solve(const std::vector<Block>& blocks) {
     return solve_sorted(static_cast<std::int32_t>(blocks.size()), blocks.data());
 }
 
@@ -59,7 +64,7 @@ bool untouched_after(const std::vector<std::int32_t>& values, std::size_t from) 
                        [](std::int32_t value) { return value == UNTOUCHED; });
 }
 
-TEST(SortedSolver, ReportsNoTowerForACaseWithoutBlocks) {
+TEST_P(SortedSolver, ReportsNoTowerForACaseWithoutBlocks) {
     EXPECT_EQ(solve_sorted(-1, nullptr), NO_TOWER);
     EXPECT_EQ(solve_sorted(MIN, nullptr), NO_TOWER);
 }
@@ -262,20 +267,20 @@ TEST(SortedKernels, TheSmallSolverAgreesWithThePlainVersionOnRandomCases) {
     }
 }
 
-TEST(SortedSolver, AgreesWithThePlainVersionOnRandomCases) {
+TEST_P(SortedSolver, AgreesWithThePlainVersionOnRandomCases) {
     // Up to 4 Blocks are solved in registers, up to 10 ranked by pairs, more by a radix sort.
     const int COUNTS[] = {1, 2, 3, 4, 5, 10, 11, 40, 199, SORTED_MAX_BLOCKS};
     std::mt19937 rng(8);
     for (const Spread& spread : SPREADS) {
         for (const int count : COUNTS) {
             const std::vector<Block> blocks = random_blocks_in(rng, count, spread);
-            EXPECT_EQ(solve(blocks), plain_sorted_tower(blocks))
+            EXPECT_EQ(solve(blocks), plain_sorted_height(blocks))
                 << spread.label << ", " << count << " blocks";
         }
     }
 }
 
-TEST(SortedSolver, AgreesWithThePlainVersionOnExtremeDimensions) {
+TEST_P(SortedSolver, AgreesWithThePlainVersionOnExtremeDimensions) {
     struct Row {
         const char* label;
         std::vector<Block> blocks;
@@ -292,7 +297,7 @@ TEST(SortedSolver, AgreesWithThePlainVersionOnExtremeDimensions) {
         {"one block of extremes", {{MIN, MAX, 0}}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(solve(row.blocks), plain_sorted_tower(row.blocks)) << row.label;
+        EXPECT_EQ(solve(row.blocks), plain_sorted_height(row.blocks)) << row.label;
 }
 
 }  // namespace

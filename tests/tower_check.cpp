@@ -7,9 +7,6 @@
 
 namespace {
 
-const char TALL_NOTE[] =
-    "  (tower_closure and tower_sorted cannot report a height of 10^9 or more)";
-
 // Reads a decimal number without sign at text[at...], moving at past it; false if there is none
 // or it does not fit 63 bits.
 bool take_number(const std::string& text, std::size_t& at, std::int64_t& value) {
@@ -128,9 +125,6 @@ std::string check_explained_towers(const std::string& output,
             return where + "height " + std::to_string(height) + ", expected " +
                    std::to_string(heights[c]);
         }
-        const bool noted = next < lines.size() && lines[next] == TALL_NOTE;
-        if (noted != (height >= 1000000000)) return where + "the note on tall towers is wrong";
-        if (noted) ++next;
         std::vector<Level> levels;
         Level level;
         while (next < lines.size() && parse_level(lines[next], level)) {

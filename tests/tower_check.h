@@ -15,11 +15,11 @@ std::vector<std::int64_t> report_heights(const std::string& output);
 
 // Checks output, tower_explain's answer to the cases (each all positive dimensions, at least one
 // Block), against the heights others expect for them (heights[i] for cases[i]). Each case must
-// have its report line with that height, the line on tall towers exactly when the height is
-// 10^9 or more, and its levels bottom first: each names a Block of its case, its three numbers are
-// that Block's dimensions in some order with the longer base side first, its base is strictly
-// smaller on both sides than the one below, and the heights add up to the report's. Nothing may
-// follow the last case. Returns "" when all holds, otherwise what is wrong and where.
+// have its report line with that height and then its levels bottom first: each names a Block of
+// its case, its three numbers are that Block's dimensions in some order with the longer base side
+// first, its base is strictly smaller on both sides than the one below, and the heights add up to
+// the report's. Nothing may follow the last case. Returns "" when all holds, otherwise what is
+// wrong and where.
 std::string check_explained_towers(const std::string& output,
                                    const std::vector<std::vector<Block>>& cases,
                                    const std::vector<std::int64_t>& heights);

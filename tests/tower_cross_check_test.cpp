@@ -1,5 +1,5 @@
 // Both tower solvers against known answers, each other and the brute-force oracles, on random
-// cases of every size both take.
+// cases of every size both take, on every kernel target this processor runs.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,19 +7,23 @@
 
 #include "closure_solver.h"
 #include "plain_sorted.h"
+#include "solver_paths.h"
 #include "sorted_solver.h"
 #include "tower_oracle.h"
 
 namespace {
 
+class TowerSolvers : public OnEveryTowerPath {};
+ON_EVERY_PATH(TowerSolvers, CLOSURE_PATHS, "kernel");
+
 static_assert(NO_TOWER == NO_EDGE,
               "both programs report the same height for a case without blocks");
 
-std::int32_t closure(const std::vector<Block>& blocks) {
+std::int64_t closure(const std::vector<Block>& blocks) {
     return solve_closure(static_cast<std::int32_t>(blocks.size()), blocks.data());
 }
 
-std::int32_t sorted(const std::vector<Block>& blocks) {
+std::int64_t sorted(const std::vector<Block>& blocks) {
     return solve_sorted(static_cast<std::int32_t>(blocks.size()), blocks.data());
 }
 
@@ -36,7 +40,7 @@ struct Known {
     std::int32_t height;
 };
 
-TEST(TowerSolvers, GiveKnownAnswers) {
+TEST_P(TowerSolvers, GiveKnownAnswers) {
     const Known rows[] = {
         {"one block stands on its own other turn", {{1, 2, 3}}, 4},
         {"one block, sides all different", {{10, 20, 30}}, 40},
@@ -57,11 +61,11 @@ TEST(TowerSolvers, GiveKnownAnswers) {
     }
 }
 
-TEST(TowerSolvers, AgreeOnACaseWithoutBlocks) {
+TEST_P(TowerSolvers, AgreeOnACaseWithoutBlocks) {
     EXPECT_EQ(solve_sorted(-1, nullptr), solve_closure(-1, nullptr));
 }
 
-TEST(TowerSolvers, AgreeWithTheOraclesOnRandomCases) {
+TEST_P(TowerSolvers, AgreeWithTheOraclesOnRandomCases) {
     // Dimensions up to 4 give many ties, up to 2,000,000 tall towers (still below 10^9).
     const std::int32_t MAX_DIMS[] = {4, 1000, 2000000};
     std::mt19937 rng(11);
@@ -83,7 +87,7 @@ TEST(TowerSolvers, AgreeWithTheOraclesOnRandomCases) {
     }
 }
 
-TEST(TowerSolvers, GiveASmallCaseAfterAFullOneItsFreshAnswer) {
+TEST_P(TowerSolvers, GiveASmallCaseAfterAFullOneItsFreshAnswer) {
     std::mt19937 rng(12);
     const std::vector<Block> full = random_blocks(rng, SORTED_MAX_BLOCKS, 2000000);
     expect_agreement(full, searched_tower(full), "the full case", 0);

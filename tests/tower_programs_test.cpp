@@ -3,6 +3,7 @@
 // all programs refuse alike is in shared_refusals_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "closure_limits.h"
@@ -16,6 +17,7 @@ struct BuiltTowerProgram {
     const char* path;
     int capacity;                // the most Blocks the program takes in one case
     const char* one_case_lines;  // what it prints for the case "1 1 2 3"
+    std::string capacity_note;   // what its message on a count above capacity adds
 };
 
 void PrintTo(const BuiltTowerProgram& program, std::ostream* out) {
@@ -25,8 +27,9 @@ void PrintTo(const BuiltTowerProgram& program, std::ostream* out) {
 const char ONE_CASE_REPORT[] = "Case 1: maximum height = 4\n";
 
 const BuiltTowerProgram TOWER_PROGRAMS[] = {
-    {"tower_closure", TOWER_CLOSURE_PATH, CLOSURE_MAX_BLOCKS, ONE_CASE_REPORT},
-    {"tower_sorted", TOWER_SORTED_PATH, SORTED_MAX_BLOCKS, ONE_CASE_REPORT},
+    {"tower_closure", TOWER_CLOSURE_PATH, CLOSURE_MAX_BLOCKS, ONE_CASE_REPORT, ""},
+    {"tower_sorted", TOWER_SORTED_PATH, SORTED_MAX_BLOCKS, ONE_CASE_REPORT,
+     "; tower_closure takes " + std::to_string(CLOSURE_MAX_BLOCKS)},
 };
 
 // The programs that read the tower case file alike and refuse the same inputs.
@@ -36,7 +39,8 @@ const BuiltTowerProgram TOWER_READERS[] = {
     {"tower_explain", TOWER_EXPLAIN_PATH, MAX_CASE_BLOCKS,
      "Case 1: maximum height = 4\n"
      "  block 1: base 3 x 2, height 1\n"
-     "  block 1: base 2 x 1, height 3\n"},
+     "  block 1: base 2 x 1, height 3\n",
+     ""},
 };
 
 // A case of cubes with sides 1..count: each rests on every larger one, so the tower is all of them.
@@ -49,7 +53,7 @@ std::string cubes_case(int count) {
     return text;
 }
 
-std::string report(int case_number, int height) {
+std::string report(int case_number, std::int64_t height) {
     return "Case " + std::to_string(case_number) + ": maximum height = " + std::to_string(height) +
            "\n";
 }
@@ -81,6 +85,13 @@ TEST_P(TowerProgramTest, AnswersEveryCase) {
          report(1, -1000000000) + report(2, 4)},
         {"a full case, then a small one", cubes_case(cap) + "1\n1 2 3\n0\n",
          report(1, cap * (cap + 1) / 2) + report(2, 4)},
+        {"towers of 10^9 and beyond 32 bits",
+         "2\n2147483647 2147483647 2147483647\n2147483646 2147483646 2147483646\n"
+         "1\n1 2 999999999\n"
+         "3\n1 2 2147483647\n3 4 2147483647\n1 1 1\n"
+         "2\n5 6 1500000000\n2000000000 2000000001 7\n0\n",
+         report(1, 4294967293) + report(2, 1000000000) + report(3, 4294967297) +
+             report(4, 3500000013)},
     };
     for (const Answered& row : rows) {
         expect_run(run_on(GetParam().path, "tolvane.in", row.input), row.output, "", 0, row.label);
@@ -144,9 +155,10 @@ TEST_P(TowerRefusalTest, RefusesBadInputAndKeepsEarlierReports) {
          "input ends after case 1 without the terminating 0"},
         {"a count above capacity", one_case + cubes_case(cap + 1) + "0\n", first, "2:1",
          "case 2 has " + std::to_string(cap + 1) + " blocks; at most " + std::to_string(cap) +
-             " fit"},
+             " fit" + GetParam().capacity_note},
         {"a huge count", "2147483647 1 1 1", "", "1:1",
-         "case 1 has 2147483647 blocks; at most " + std::to_string(cap) + " fit"},
+         "case 1 has 2147483647 blocks; at most " + std::to_string(cap) + " fit" +
+             GetParam().capacity_note},
     };
     for (const Refused& row : rows) {
         expect_run(
@@ -177,7 +189,8 @@ TEST_P(TowerProgramTest, RefusesAFaultAmongSmallCasesAfterReportingEveryOneBefor
         {"no terminating 0", cases, reports, next + "1",
          "input ends after case 300 without the terminating 0"},
         {"a count above capacity", cases + "999 1 1 1 0", reports, next + "1",
-         "case 301 has 999 blocks; at most " + std::to_string(GetParam().capacity) + " fit"},
+         "case 301 has 999 blocks; at most " + std::to_string(GetParam().capacity) + " fit" +
+             GetParam().capacity_note},
     };
     for (const Refused& row : rows) {
         expect_run(

@@ -18,7 +18,7 @@ Block blocks[MAX_HELD_BLOCKS];
 std::int32_t dimensions[3 * MAX_HELD_BLOCKS];
 // The counts and heights of the cases of a group.
 std::int32_t counts[TOWER_GROUP_CASES];
-std::int32_t heights[TOWER_GROUP_CASES];
+std::int64_t heights[TOWER_GROUP_CASES];
 
 // The cases read and not yet reported.
 struct Held {
@@ -26,29 +26,48 @@ struct Held {
     std::int32_t blocks = 0;
 };
 
-// Counts a case's work for the progress line: it grows as its Blocks cubed (the closure) or
-// squared (the table).
-void count_progress(std::int32_t case_number, std::int32_t count) {
+// A case's work for the progress line: it grows as its Blocks cubed (the closure) or squared
+// (the table).
+std::int64_t work_of(std::int32_t count) {
     const std::int64_t blocks_read = count > 0 ? count : 0;
-    if (progress_due(1 + blocks_read * blocks_read * blocks_read)) {
-        progress_show("case %d", case_number);
+    return 1 + blocks_read * blocks_read * blocks_read;
+}
+
+// The same for the cases of a group, at most TOWER_GROUP_MAX_BLOCKS Blocks each, so that the sum
+// fits 32 bits and the compiler sums it a vector at a time.
+std::int64_t group_work(std::int32_t cases, const std::int32_t* counts) {
+    static_assert(TOWER_GROUP_CASES * (1 + TOWER_GROUP_MAX_BLOCKS * TOWER_GROUP_MAX_BLOCKS *
+                                               TOWER_GROUP_MAX_BLOCKS) <=
+                  std::numeric_limits<std::int32_t>::max());
+    std::int32_t work = 0;
+    for (std::int32_t i = 0; i < cases; ++i) {
+        const std::int32_t blocks_read = counts[i] > 0 ? counts[i] : 0;
+        work += 1 + blocks_read * blocks_read * blocks_read;
     }
+    return work;
+}
+
+// Counts the work of the cases up to case_number for the progress line.
+void count_progress(std::int32_t case_number, std::int64_t work) {
+    if (progress_due(work)) progress_show("case %d", case_number);
 }
 
 // Writes the report line of a case and counts its work.
 void write_report(ReportWriter& writer, std::int32_t case_number, std::int32_t count,
-                  std::int32_t height) {
+                  std::int64_t height) {
     write_tower_report(writer, case_number, height);
-    count_progress(case_number, count);
+    count_progress(case_number, work_of(count));
 }
 
-// Solves the held cases together and reports them, numbered after case_number.
+// Solves the held cases together and reports them, numbered after case_number. Their work is
+// counted at once: they are all done before anyone could see the line.
 void solve_held(const TowerProgram& program, ReportWriter& writer, std::int32_t& case_number,
                 Held& held) {
     if (held.cases == 0) return;
     program.solve_group(held.cases, counts, blocks, heights);
     write_tower_reports(writer, case_number + 1, held.cases, heights);
-    for (std::int32_t i = 0; i < held.cases; ++i) count_progress(++case_number, counts[i]);
+    case_number += held.cases;
+    count_progress(case_number, group_work(held.cases, counts));
     held = {};
 }
 
@@ -112,6 +131,10 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
         if (this_case > std::numeric_limits<std::int32_t>::max()) {
             return fail(failure, "more than %d cases", case_number);
         }
+        if (count > capacity && program.larger_program != nullptr) {
+            return fail(failure, "case %lld has %d blocks; at most %d fit; %s takes %d", this_case,
+                        count, capacity, program.larger_program, program.larger_capacity);
+        }
         if (count > capacity) {
             return fail(failure, "case %lld has %d blocks; at most %d fit", this_case, count,
                         capacity);
@@ -148,7 +171,7 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
         }
         if (program.report != nullptr) {
             program.report(writer, ++case_number, count, case_blocks);
-            count_progress(case_number, count);
+            count_progress(case_number, work_of(count));
         } else {
             write_report(writer, ++case_number, count, program.solve(count, case_blocks));
         }

@@ -18,8 +18,9 @@ inline constexpr char TOWER_CASE_FILE[] = "tolvane.in";
     "\"Case N: maximum height = H\", the greatest height H of a tower of the blocks\n" \
     "of case N, "
 
-// Solves one case: count Blocks at blocks (none when count is negative). Returns the height.
-using TowerSolver = std::int32_t (*)(std::int32_t count, const Block* blocks);
+// Solves one case: count Blocks at blocks (none when count is negative). Returns the height, which
+// for a tower of Blocks with positive dimensions is its true height, however tall.
+using TowerSolver = std::int64_t (*)(std::int32_t count, const Block* blocks);
 
 // Solves one case and writes its own lines for it, the first of them for case_number.
 using TowerCaseReport = void (*)(ReportWriter& writer, std::int32_t case_number, std::int32_t count,
@@ -29,19 +30,22 @@ using TowerCaseReport = void (*)(ReportWriter& writer, std::int32_t case_number,
 // with the same static storage left behind: case i has counts[i] Blocks (none when it is below
 // 1), which follow those of the cases before it in blocks; its height goes to heights[i].
 using TowerGroupSolver = void (*)(std::int32_t cases, const std::int32_t* counts,
-                                  const Block* blocks, std::int32_t* heights);
+                                  const Block* blocks, std::int64_t* heights);
 
 // What a tower program hands the case loop: its solver and the most Blocks it takes in one case
 // (at most MAX_CASE_BLOCKS); or, for a program that writes more than the report line, report,
 // which the loop then calls in place of solve and the report line, one case at a time (solve may
 // then be null). Optionally, solve_group: the same solver for a group of cases of at most
 // TOWER_GROUP_MAX_BLOCKS Blocks each (at most TOWER_GROUP_CASES of them); without one, or with a
-// report, every case is solved on its own.
+// report, every case is solved on its own. Optionally, larger_program: another program that takes
+// cases of up to larger_capacity Blocks, which the message refusing a count above capacity names.
 struct TowerProgram {
     TowerSolver solve;
     std::int32_t capacity;
     TowerCaseReport report = nullptr;
     TowerGroupSolver solve_group = nullptr;
+    const char* larger_program = nullptr;
+    std::int32_t larger_capacity = 0;
 };
 
 // The tower case loop, a BatchLoop whose context is a TowerProgram: reads counts and Blocks until

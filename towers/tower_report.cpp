@@ -62,20 +62,32 @@ void count_on(DigitCounter& counter) {
     counter.text |= EXCESS & carried;
 }
 
+// A height beyond 32 bits, apart from the line writers' loops.
+[[gnu::noinline]] char* put_tall_height(char* out, std::int64_t height) {
+    return put_int64(out, height);
+}
+
+// Writes a height in decimal, as put_int64 does; inline by put_int when it fits 32 bits, as
+// nearly every height does.
+[[gnu::always_inline]] inline char* put_height(char* out, std::int64_t height) {
+    const std::int32_t narrow = static_cast<std::int32_t>(height);
+    return narrow == height ? put_int(out, narrow) : put_tall_height(out, height);
+}
+
 }  // namespace
 
-void write_tower_report(ReportWriter& w, std::int32_t case_number, std::int32_t height) {
+void write_tower_report(ReportWriter& w, std::int32_t case_number, std::int64_t height) {
     char* out = writer_line_room(w, LINE_ROOM);
     out = put_text(out, REPORT_CASE, REPORT_CASE_LENGTH);
     out = put_int(out, case_number);
     out = put_text(out, REPORT_HEIGHT, REPORT_HEIGHT_LENGTH);
-    out = put_int(out, height);
+    out = put_height(out, height);
     *out++ = '\n';
     writer_line_done(w, out);
 }
 
 void write_tower_reports(ReportWriter& w, std::int32_t first_case, std::int32_t cases,
-                         const std::int32_t* heights) {
+                         const std::int64_t* heights) {
     // A terminal gets each line as it is done. The counter holds 8 digits, and the case after the
     // last is counted too.
     if (w.each_line || first_case > 99999999 - cases) {
@@ -90,7 +102,7 @@ void write_tower_reports(ReportWriter& w, std::int32_t first_case, std::int32_t 
         put_eight(out + REPORT_CASE_LENGTH, counter_digits(counter));
         out += REPORT_CASE_LENGTH + counter.digits;
         std::memcpy(out, REPORT_HEIGHT, sizeof REPORT_HEIGHT);
-        out = put_int(out + REPORT_HEIGHT_LENGTH, heights[i]);
+        out = put_height(out + REPORT_HEIGHT_LENGTH, heights[i]);
         *out++ = '\n';
         w.used = static_cast<std::size_t>(out - w.buffer);
         count_on(counter);
@@ -98,14 +110,4 @@ void write_tower_reports(ReportWriter& w, std::int32_t first_case, std::int32_t 
             counter = digit_counter(static_cast<std::uint32_t>(first_case + i + 1));
         }
     }
-}
-
-void write_tall_tower_report(ReportWriter& w, std::int32_t case_number, std::int64_t height) {
-    char* out = writer_line_room(w, LINE_ROOM);
-    out = put_text(out, REPORT_CASE, REPORT_CASE_LENGTH);
-    out = put_int(out, case_number);
-    out = put_text(out, REPORT_HEIGHT, REPORT_HEIGHT_LENGTH);
-    out = put_int64(out, height);
-    *out++ = '\n';
-    writer_line_done(w, out);
 }

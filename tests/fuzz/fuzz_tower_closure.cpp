@@ -1,8 +1,8 @@
 // Fuzzes the tower case loop with the closure solver, and checks each case of up to
-// CHECKED_BLOCKS Blocks against the plain closure loop: on any dimensions, defined or not, the
-// solver must give the plain loop's answer, whichever path this processor takes. Then the same
-// bytes with small cases solved in groups, from the same weight matrix: the same reports and the
-// same matrix left behind.
+// CHECKED_BLOCKS Blocks against a plain reading: with positive dimensions the heaviest path of
+// its fit graph, however heavy; with any other dimensions the plain closure loop's answer;
+// whichever path this processor takes. Then the same bytes with small cases solved in groups,
+// from the same weight matrix: the same reports and the same matrix left behind.
 #include <algorithm>
 #include <vector>
 
@@ -14,11 +14,14 @@ namespace {
 
 constexpr std::int32_t CHECKED_BLOCKS = 12;
 
-std::int32_t solve_and_check(std::int32_t count, const Block* blocks) {
+std::int64_t solve_and_check(std::int32_t count, const Block* blocks) {
     if (count <= 0 || count > CHECKED_BLOCKS) return solve_closure(count, blocks);
-    const std::int32_t expected =
-        plain_tower_after_solver(std::vector<Block>(blocks, blocks + count));
-    const std::int32_t height = solve_closure(count, blocks);
+    const std::vector<Block> case_blocks(blocks, blocks + count);
+    const std::int32_t n = 3 * count + 2;
+    const std::int64_t expected = tower_bound(count, blocks) < 0
+                                      ? plain_tower_after_solver(case_blocks)
+                                      : *plain_heaviest_paths(case_blocks)[(n - 2) * n + n - 1];
+    const std::int64_t height = solve_closure(count, blocks);
     require(height == expected, "the closure solver differs from the plain loop");
     return height;
 }

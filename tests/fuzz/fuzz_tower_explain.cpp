@@ -1,8 +1,8 @@
 // Fuzzes the tower case loop with tower_explain's case report. Every run must end as the closure
 // program's run over the same bytes ends (the same status, a line "Case N: ..." for each of the
 // same cases, in order), and each case that both programs define (at least one Block, every
-// dimension positive, a tower that must stay below 10^9) must get the closure program's report
-// line, followed only by lines of its levels.
+// dimension positive) must get the closure program's report line, followed only by lines of its
+// levels.
 #include <string>
 #include <vector>
 
@@ -13,16 +13,13 @@
 namespace {
 
 // Whether the case of count Blocks whose dimensions start at numbers[first] is defined for both
-// programs: positive dimensions, and heights whose sum, which bounds any tower, stays below the
-// tall-tower limit.
+// programs: at least one Block, every dimension positive.
 bool defined(const std::vector<std::int32_t>& numbers, std::size_t first, std::int64_t count) {
     if (count < 1) return false;
-    std::int64_t sum = 0;
     for (std::size_t i = first; i < first + static_cast<std::size_t>(3 * count); ++i) {
         if (numbers[i] < 1) return false;
-        sum += numbers[i];
     }
-    return sum < TALL_TOWER;
+    return true;
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ inline constexpr std::int32_t CLOSURE_MAX_BLOCKS = (MAX_NODES - 2) / 3;
 inline constexpr std::int32_t CLOSURE_SMALL_MAX_BLOCKS = 4;
 // Up to this many Blocks, cases that follow one another in the input are closed side by side, one
 // case per vector lane (close_lanes): below it a corner has too few entries to fill the vectors by
-// itself.
-inline constexpr std::int32_t CLOSURE_LANES_MAX_BLOCKS = 8;
+// itself. Every case the case loop holds for a group (TOWER_GROUP_MAX_BLOCKS) may go there.
+inline constexpr std::int32_t CLOSURE_LANES_MAX_BLOCKS = TOWER_GROUP_MAX_BLOCKS;
 
 static_assert(CLOSURE_MAX_BLOCKS <= MAX_CASE_BLOCKS);
 static_assert(NO_EDGE == NO_TOWER, "both tower programs report a case without blocks alike");

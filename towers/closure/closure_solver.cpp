@@ -1,9 +1,11 @@
 #include "closure_solver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 #include "closure_kernels.h"
+#include "closure_tall.h"
 
 namespace {
 
@@ -14,8 +16,9 @@ std::int32_t height[MAX_NODES];
 // Never cleared: each case overwrites only its own corner.
 alignas(64) std::int32_t weight[MAX_NODES * MAX_NODES];
 
-// Chosen once: every case takes the same path.
-const ClosurePath& PATH = first_runnable(CLOSURE_PATHS);
+// The fastest path this processor runs, chosen once: every case takes the same path (but where a
+// test chooses another, use_closure_path).
+const ClosurePath* path = &first_runnable(CLOSURE_PATHS);
 
 constexpr std::int64_t TOWER_LIMIT = -std::int64_t{NO_EDGE};
 
@@ -46,65 +49,65 @@ std::int64_t tallest_tower(std::int32_t k) {
     return result;
 }
 
-// Expands the Blocks into their three Orientations each, in order, and returns whether the case's
-// corner may be closed in any order (see expand_and_check_order). On the way it bounds the tallest
-// tower: a Block with sides a <= b <= c adds at most a + c to a tower, since of its three
-// Orientations only the one with base a x b can rest on another, the one with base b x c, and only
-// when all three sides differ. Only when that bound reaches the limit is the tallest tower itself
-// found.
-inline bool expand(std::int32_t count, const Block* blocks) {
-    std::int64_t bound = 0;
-    std::int32_t smallest = 1;
+// The terminals' self-entries keep what an earlier case left (0 at start), which lies in
+// [NO_EDGE, 0] after cases with positive dimensions. Holding them there keeps a case with other
+// dimensions from changing the answers of the cases after it.
+std::int32_t held_self_entry(std::int32_t value) {
+    return value > 0 ? 0 : value < NO_EDGE ? NO_EDGE : value;
+}
+
+// Whether a case's Blocks bound its tallest tower below -NO_EDGE (tower_bound), with positive
+// dimensions: so its corner may be closed in any order, and in lanes when it is small.
+bool bounded_low(std::int32_t count, const Block* blocks) {
+    const std::int64_t bound = tower_bound(count, blocks);
+    return bound >= 0 && bound < TOWER_LIMIT;
+}
+
+}  // namespace
+
+void use_closure_path(const ClosurePath& chosen) {
+    path = &chosen;
+}
+
+std::int32_t* closure_weights() {
+    return weight;
+}
+
+ClosureOrder expand_orientations(std::int32_t count, const Block* blocks) {
     for (std::int32_t i = 0; i < count; ++i) {
         // A copy: the stores below might otherwise be taken to change the Block.
         const Block b = blocks[i];
         add_orientation(3 * i, b.x, b.y, b.z);
         add_orientation(3 * i + 1, b.x, b.z, b.y);
         add_orientation(3 * i + 2, b.y, b.z, b.x);
-        const std::int32_t low_xy = b.x < b.y ? b.x : b.y;
-        const std::int32_t high_xy = b.x < b.y ? b.y : b.x;
-        const std::int32_t low = low_xy < b.z ? low_xy : b.z;
-        const std::int32_t high = high_xy > b.z ? high_xy : b.z;
-        smallest = low < smallest ? low : smallest;
-        bound += std::int64_t{low} + high;
     }
-    if (smallest <= 0) return false;
-    return bound < TOWER_LIMIT || tallest_tower(3 * count) < TOWER_LIMIT;
+    // Only when the bound reaches the limit is the tallest tower itself found.
+    const std::int64_t bound = tower_bound(count, blocks);
+    if (bound < 0) return ClosureOrder::plain;
+    if (bound < TOWER_LIMIT || tallest_tower(3 * count) < TOWER_LIMIT) return ClosureOrder::any;
+    return ClosureOrder::tall;
 }
 
-}  // namespace
-
-std::int32_t* closure_weights() {
-    return weight;
-}
-
-bool expand_and_check_order(std::int32_t count, const Block* blocks) {
-    return expand(count, blocks);
-}
-
-std::int32_t solve_closure(std::int32_t count, const Block* blocks) {
+std::int64_t solve_closure(std::int32_t count, const Block* blocks) {
     if (count <= 0) return NO_EDGE;
-    const bool free_order = expand(count, blocks);
+    const ClosureOrder order = expand_orientations(count, blocks);
     const std::int32_t k = 3 * count;
     const std::int32_t s = k;      // top terminal
     const std::int32_t t = k + 1;  // ground terminal
-    // The self-entries of s and t keep what an earlier case left (0 at start), which lies in
-    // [NO_EDGE, 0] after cases with positive dimensions and towers lower than -NO_EDGE. Holding
-    // them there keeps a case outside those bounds from changing the answers of the cases after
-    // it.
     for (const std::int32_t terminal : {s, t}) {
         std::int32_t& self = weight[terminal * MAX_NODES + terminal];
-        if (self > 0 || self < NO_EDGE) self = self > 0 ? 0 : NO_EDGE;
+        self = held_self_entry(self);
     }
-    if (!free_order) {
-        PATH.fill_fit_graph(weight, lo, hi, height, k);
+    if (order == ClosureOrder::tall) return close_tall(weight, lo, hi, height, k);
+    if (order == ClosureOrder::plain) {
+        path->fill_fit_graph(weight, lo, hi, height, k);
         close_plain(weight, k + 2);
-    } else if (count <= CLOSURE_SMALL_MAX_BLOCKS && PATH.vector_bytes >= 32) {
+    } else if (count <= CLOSURE_SMALL_MAX_BLOCKS && path->vector_bytes >= 32) {
         // In registers where they are wide enough to hold the corner (closure_limits.h).
-        PATH.close_small(weight, lo, hi, height, k);
+        path->close_small(weight, lo, hi, height, k);
     } else {
-        PATH.fill_fit_graph(weight, lo, hi, height, k);
-        PATH.close_tiled(weight, k + 2);
+        path->fill_fit_graph(weight, lo, hi, height, k);
+        path->close_tiled(weight, k + 2);
     }
     return weight[s * MAX_NODES + t];
 }
@@ -114,127 +117,162 @@ namespace {
 // The most nodes of a case closed in lanes.
 constexpr std::int32_t LANE_NODES = 3 * CLOSURE_LANES_MAX_BLOCKS + 2;
 
-// Whether a case may be closed in lanes: it is small, and its dimensions are positive and bound
-// its tallest tower below -NO_EDGE (expand's bound, without the tallest tower itself), so its
-// corner has no positive cycle and every diagonal entry stays at or below 0.
+// Whether a case may be closed in lanes: it is small and bounded_low, so its corner has no
+// positive cycle and every diagonal entry stays at or below 0.
 bool fits_lanes(std::int32_t count, const Block* blocks) {
-    if (count < 1 || count > CLOSURE_LANES_MAX_BLOCKS) return false;
-    std::int64_t bound = 0;
-    std::int32_t smallest = 1;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Block b = blocks[i];
-        const std::int32_t low = std::min({b.x, b.y, b.z});
-        const std::int32_t high = std::max({b.x, b.y, b.z});
-        smallest = std::min(smallest, low);
-        bound += std::int64_t{low} + high;
-    }
-    return smallest > 0 && bound < TOWER_LIMIT;
+    return count >= 1 && count <= CLOSURE_LANES_MAX_BLOCKS && bounded_low(count, blocks);
 }
 
-// A run of cases closed in lanes: their Blocks, and per Block count the cases of that count in
-// run order.
+// Sides up to this bound every case of up to CLOSURE_LANES_MAX_BLOCKS Blocks below -NO_EDGE (a
+// Block adds at most two sides to tower_bound): where all of a group's dimensions are positive and
+// no larger, every case of 1 to CLOSURE_LANES_MAX_BLOCKS Blocks is bounded_low, found at once.
+constexpr std::int32_t LOW_SIDE =
+    static_cast<std::int32_t>((TOWER_LIMIT - 1) / (2 * CLOSURE_LANES_MAX_BLOCKS));
+
+// Whether the dimensions of the count Blocks are all positive and at most LOW_SIDE. They are read
+// as the 3 * count values they are in memory, one after another (through their bytes, which is
+// defined), so that the loop takes a vector of them at a time.
+bool all_low_sides(std::int32_t count, const Block* blocks) {
+    static_assert(sizeof(Block) == 3 * sizeof(std::int32_t));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(blocks);
+    std::int32_t smallest = 1;
+    std::int32_t largest = 0;
+    for (std::int32_t i = 0; i < 3 * count; ++i) {
+        std::int32_t value;
+        std::memcpy(&value, bytes + i * sizeof value, sizeof value);
+        smallest = std::min(smallest, value);
+        largest = std::max(largest, value);
+    }
+    return smallest > 0 && largest <= LOW_SIDE;
+}
+
+// A run of cases closed in lanes, listed as it is gathered: per Block count the cases of that
+// count in run order, and where each case and the last of each count are.
 struct LaneRun {
-    const Block* first[TOWER_GROUP_CASES];
+    std::int32_t cases;
     std::int32_t count[TOWER_GROUP_CASES];
     // Case i is case place[i] of its count's list.
     std::int32_t place[TOWER_GROUP_CASES];
-    // Whether no later case of the run has as many nodes: its corner is what the run leaves.
-    bool last_to_cover[TOWER_GROUP_CASES];
+    std::int32_t listed[CLOSURE_LANES_MAX_BLOCKS + 1];
+    // The last case of each listed count.
+    std::int32_t last[CLOSURE_LANES_MAX_BLOCKS + 1];
     const Block* of_count[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
     std::int32_t heights[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
     std::int32_t diagonals[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES * LANE_NODES];
     std::int32_t corners[CLOSURE_LANES_MAX_BLOCKS + 1][LANE_NODES * LANE_NODES];
-    // The terminals' self-entries each case leaves, from what the cases before it left.
-    std::int32_t self_top[TOWER_GROUP_CASES];
-    std::int32_t self_ground[TOWER_GROUP_CASES];
 };
 
 LaneRun run;
 
-std::int32_t held_self_entry(std::int32_t value) {
-    return value > 0 ? 0 : value < NO_EDGE ? NO_EDGE : value;
+void add_to_run(std::int32_t count, const Block* blocks) {
+    run.count[run.cases] = count;
+    run.place[run.cases] = run.listed[count];
+    run.of_count[count][run.listed[count]++] = blocks;
+    run.last[count] = run.cases++;
 }
 
-// Closes cases [0, cases) of run in lanes and leaves the weight matrix as solving them one at a
-// time would. Within a case no entry but the terminals' self-entries depends on what they enter
-// with (they stay at or below 0, so no relaxation through them stores a larger value), and each of
-// those ends as the larger of what it entered with and what close_lanes gives it from NO_EDGE.
-// So the heights come from the lanes alone, the self-entries from one pass over the diagonal in
-// case order, and the matrix from the corners of the cases that no later case covers.
-void close_run(std::int32_t cases, std::int32_t* heights) {
-    std::int32_t listed[CLOSURE_LANES_MAX_BLOCKS + 1] = {};
-    std::int32_t covered = 0;
-    for (std::int32_t i = cases - 1; i >= 0; --i) {
-        const std::int32_t n = 3 * run.count[i] + 2;
-        run.last_to_cover[i] = n > covered;
-        covered = std::max(covered, n);
-    }
-    for (std::int32_t i = 0; i < cases; ++i) {
-        const std::int32_t c = run.count[i];
-        run.place[i] = listed[c];
-        run.of_count[c][listed[c]++] = run.first[i];
-    }
-    for (std::int32_t c = 1; c <= CLOSURE_LANES_MAX_BLOCKS; ++c) {
-        if (listed[c] == 0) continue;
-        // The last case of a count is the only one of it that may be last to cover its corner.
-        std::int32_t keep = -1;
-        for (std::int32_t i = cases - 1; i >= 0; --i) {
-            if (run.count[i] == c) {
-                keep = run.last_to_cover[i] ? run.place[i] : -1;
-                break;
+// Closes the cases of run in lanes, leaves the weight matrix as solving them one at a time would,
+// puts their heights in heights and empties run. Within a case no entry but the terminals'
+// self-entries depends on what they enter with (they stay at or below 0, so no relaxation through
+// them stores a larger value), and each of those ends as the larger of what it entered with and
+// what close_lanes gives it from NO_EDGE. So the heights come from the lanes alone, the matrix
+// from the corners of the cases that no later case covers, and the self-entries from one pass in
+// case order over the diagonal entries where a terminal of some count stands: those at 3 * c and
+// 3 * c + 1 for each count c, which a case of more Blocks overwrites with its own, a case of c
+// Blocks raises to its own, and a case of fewer leaves. Only the last case of a count may be last
+// to cover its corner, since the next case of that count covers it.
+void close_run(std::int64_t* heights) {
+    const std::int32_t cases = run.cases;
+    // The counts whose last case covers what no later case covers, latest first.
+    std::int32_t covering[CLOSURE_LANES_MAX_BLOCKS];
+    std::int32_t covering_count = 0;
+    {
+        std::int32_t by_last[CLOSURE_LANES_MAX_BLOCKS];
+        std::int32_t listed_counts = 0;
+        for (std::int32_t c = 1; c <= CLOSURE_LANES_MAX_BLOCKS; ++c) {
+            if (run.listed[c] == 0) continue;
+            std::int32_t at = listed_counts++;
+            for (; at > 0 && run.last[by_last[at - 1]] < run.last[c]; --at) {
+                by_last[at] = by_last[at - 1];
             }
+            by_last[at] = c;
         }
-        PATH.close_lanes(c, listed[c], run.of_count[c], run.heights[c], run.diagonals[c], keep,
-                         run.corners[c]);
+        std::int32_t widest = 0;
+        for (std::int32_t j = 0; j < listed_counts; ++j) {
+            if (by_last[j] <= widest) continue;
+            widest = by_last[j];
+            covering[covering_count++] = widest;
+        }
     }
-    std::int32_t diagonal[LANE_NODES];
-    for (std::int32_t p = 0; p < LANE_NODES; ++p) diagonal[p] = weight[p * MAX_NODES + p];
+    bool keeps[CLOSURE_LANES_MAX_BLOCKS + 1] = {};
+    for (std::int32_t j = 0; j < covering_count; ++j) keeps[covering[j]] = true;
+    for (std::int32_t c = 1; c <= CLOSURE_LANES_MAX_BLOCKS; ++c) {
+        if (run.listed[c] == 0) continue;
+        path->close_lanes(c, run.listed[c], run.of_count[c], run.heights[c], run.diagonals[c],
+                          keeps[c] ? run.listed[c] - 1 : -1, run.corners[c]);
+    }
+    // Entries c of top and ground: the diagonal entries at 3 * c and 3 * c + 1, held.
+    std::int32_t top[CLOSURE_LANES_MAX_BLOCKS + 1];
+    std::int32_t ground[CLOSURE_LANES_MAX_BLOCKS + 1];
+    for (std::int32_t c = 1; c <= CLOSURE_LANES_MAX_BLOCKS; ++c) {
+        top[c] = held_self_entry(weight[3 * c * (MAX_NODES + 1)]);
+        ground[c] = held_self_entry(weight[(3 * c + 1) * (MAX_NODES + 1)]);
+    }
+    // The self-entries the last case of each count leaves.
+    std::int32_t left_top[CLOSURE_LANES_MAX_BLOCKS + 1];
+    std::int32_t left_ground[CLOSURE_LANES_MAX_BLOCKS + 1];
     for (std::int32_t i = 0; i < cases; ++i) {
         const std::int32_t c = run.count[i];
         const std::int32_t k = 3 * c;
         const std::int32_t* own = run.diagonals[c] + run.place[i] * (k + 2);
         heights[i] = run.heights[c][run.place[i]];
-        run.self_top[i] = std::max(held_self_entry(diagonal[k]), own[k]);
-        run.self_ground[i] = std::max(held_self_entry(diagonal[k + 1]), own[k + 1]);
-        std::copy(own, own + k, diagonal);
-        diagonal[k] = run.self_top[i];
-        diagonal[k + 1] = run.self_ground[i];
+        for (std::int32_t lower = 1; lower < c; ++lower) {
+            top[lower] = own[3 * lower];
+            ground[lower] = own[3 * lower + 1];
+        }
+        top[c] = std::max(top[c], own[k]);
+        ground[c] = std::max(ground[c], own[k + 1]);
+        left_top[c] = top[c];
+        left_ground[c] = ground[c];
     }
-    covered = 0;
-    for (std::int32_t i = cases - 1; i >= 0; --i) {
-        if (!run.last_to_cover[i]) continue;
-        const std::int32_t k = 3 * run.count[i];
+    std::int32_t covered = 0;
+    for (std::int32_t j = 0; j < covering_count; ++j) {
+        const std::int32_t c = covering[j];
+        const std::int32_t k = 3 * c;
         const std::int32_t n = k + 2;
-        const std::int32_t* corner = run.corners[run.count[i]];
+        const std::int32_t* corner = run.corners[c];
         for (std::int32_t r = 0; r < n; ++r) {
             // Rows below covered keep the later cases' entries in their first covered columns.
             const std::int32_t from = r < covered ? covered : 0;
             std::copy(corner + r * n + from, corner + r * n + n, weight + r * MAX_NODES + from);
         }
-        weight[k * MAX_NODES + k] = run.self_top[i];
-        weight[(k + 1) * MAX_NODES + k + 1] = run.self_ground[i];
+        weight[k * MAX_NODES + k] = left_top[c];
+        weight[(k + 1) * MAX_NODES + k + 1] = left_ground[c];
         covered = n;
     }
+    run.cases = 0;
+    std::fill(run.listed, run.listed + CLOSURE_LANES_MAX_BLOCKS + 1, 0);
 }
 
 }  // namespace
 
 void solve_closure_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
-                         std::int32_t* heights) {
-    std::int32_t in_run = 0;
+                         std::int64_t* heights) {
+    std::int32_t all_blocks = 0;
+    for (std::int32_t i = 0; i < cases; ++i) all_blocks += counts[i] > 0 ? counts[i] : 0;
+    const bool low = all_low_sides(all_blocks, blocks);
     std::int32_t run_start = 0;
     for (std::int32_t i = 0; i < cases; ++i) {
         const std::int32_t count = counts[i];
-        if (fits_lanes(count, blocks)) {
-            run.first[in_run] = blocks;
-            run.count[in_run++] = count;
+        const bool small = count >= 1 && count <= CLOSURE_LANES_MAX_BLOCKS;
+        if (small && (low || fits_lanes(count, blocks))) {
+            add_to_run(count, blocks);
         } else {
-            if (in_run != 0) close_run(in_run, heights + run_start);
-            in_run = 0;
+            if (run.cases != 0) close_run(heights + run_start);
             heights[i] = solve_closure(count, blocks);
             run_start = i + 1;
         }
         if (count > 0) blocks += count;
     }
-    if (in_run != 0) close_run(in_run, heights + run_start);
+    if (run.cases != 0) close_run(heights + run_start);
 }

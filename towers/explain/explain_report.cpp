@@ -59,14 +59,7 @@ void report_explained_case(ReportWriter& writer, std::int32_t case_number, std::
         }
     }
     const ExplainedTower tower = solve_explain(count, blocks);
-    if (tower.height < TALL_TOWER) {
-        write_tower_report(writer, case_number, static_cast<std::int32_t>(tower.height));
-    } else {
-        static constexpr char NOTE[] =
-            "  (tower_closure and tower_sorted cannot report a height of 10^9 or more)\n";
-        write_tall_tower_report(writer, case_number, tower.height);
-        write_text(writer, NOTE, sizeof NOTE - 1);
-    }
+    write_tower_report(writer, case_number, tower.height);
     for (std::int32_t i = 0; i < tower.level_count; ++i) {
         const TowerLevel& level = tower.levels[i];
         write_tower_level(writer, level.block + 1, level.long_side, level.short_side, level.height);

@@ -6,10 +6,6 @@ namespace {
 
 constexpr std::int32_t MAX_TURNINGS = 3 * MAX_CASE_BLOCKS;
 
-// Up to this many Blocks the table compares every pair of turnings: for a few turnings that costs
-// less than ranking the sides and walking the tree.
-constexpr std::int32_t EXPLAIN_SMALL_MAX_BLOCKS = 8;
-
 // A turning's key is its place in the order of the tie rule: 3 * block + the dimension it stands
 // on. Keys go into the low bits of sort keys and of table entries, so that one integer comparison
 // orders by a side or a height first and then by key.

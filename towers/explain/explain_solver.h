@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "explain_limits.h"
 #include "tower_block.h"
 
 // One level of a tower: a Block turned so that one of its dimensions is vertical.
@@ -31,7 +32,8 @@ struct ExplainedTower {
 // table over the turnings sorted by the shorter base side, each entry the tallest tower standing
 // on its turning with a pointer to the turning above; the best entry among the turnings beneath
 // comes from a prefix-maximum tree over the ranks of the longer base sides, so a case costs
-// O(K log K) for K = 3 * count turnings. Cases of a few Blocks take solve_explain_table.
+// O(K log K) for K = 3 * count turnings. Cases of up to EXPLAIN_SMALL_MAX_BLOCKS Blocks take
+// solve_explain_table.
 // REQUIRES: 1 <= count <= MAX_CASE_BLOCKS and every dimension positive.
 ExplainedTower solve_explain(std::int32_t count, const Block* blocks);
 

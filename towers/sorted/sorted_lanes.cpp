@@ -61,13 +61,19 @@ void compare_exchange(Dimension& upper, Dimension& lower) {
     lower = {simd::min(u.a, lower.a), swap ? u.first : lower.first, swap ? u.second : lower.second};
 }
 
+// Returns whether no dimension exceeds SORTED_LANES_EXACT_SIDE: the solver must know where a
+// 32-bit table may pass 2^31, and the lanes hold every dimension in registers here anyway.
 template <std::int32_t BLOCKS>
-void solve_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32_t* heights) {
+bool solve_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32_t* heights) {
     constexpr std::int32_t D = 3 * BLOCKS;
     Lanes x[BLOCKS];
     Lanes y[BLOCKS];
     Lanes z[BLOCKS];
     load_block_lanes(blocks, lanes, x, y, z);
+    Lanes widest = x[0];
+    for (std::int32_t i = 0; i < BLOCKS; ++i) {
+        widest = simd::max(widest, simd::max(x[i], simd::max(y[i], z[i])));
+    }
     Dimension d[D];
     for (std::int32_t i = 0; i < BLOCKS; ++i) {
         d[3 * i] = {x[i], y[i], z[i]};
@@ -105,18 +111,21 @@ void solve_lane_group(const Block* const* blocks, std::int32_t lanes, std::int32
     alignas(64) std::int32_t lane_values[LANES];
     simd::store(lane_values, tallest);
     for (std::int32_t l = 0; l < lanes; ++l) heights[l] = lane_values[l];
+    return !simd::any(widest > simd::splat<Lanes>(SORTED_LANES_EXACT_SIDE));
 }
 
 }  // namespace
 
-void solve_lanes(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+bool solve_lanes(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                  std::int32_t* heights) {
-    simd::with_constant<1, SORTED_LANES_MAX_BLOCKS>(count, [&](auto constant) {
+    return simd::with_constant<1, SORTED_LANES_MAX_BLOCKS>(count, [&](auto constant) {
         constexpr std::int32_t BLOCKS = decltype(constant)::value;
+        bool exact = true;
         for (std::int32_t first = 0; first < cases; first += LANES) {
             const std::int32_t lanes = cases - first < LANES ? cases - first : LANES;
-            solve_lane_group<BLOCKS>(blocks + first, lanes, heights + first);
+            exact &= solve_lane_group<BLOCKS>(blocks + first, lanes, heights + first);
         }
+        return exact;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "sorted_solver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -22,6 +23,13 @@ alignas(32) std::int32_t list_h[MAX_PLACEMENTS];
 // Entry i: the greatest height of a tower whose top block is sorted Placement i.
 alignas(32) std::int32_t table[MAX_PLACEMENTS];
 
+// With positive dimensions the 32-bit table holds the true heights while its entries stay below
+// 2^31: an entry is a height below 2^31 plus 0 or an earlier entry, so while the earlier ones are
+// true, an entry that passes 2^31 wraps to a negative value and one that does not is true. So a
+// case whose tower bound (tower_bound) is below 2^31 is true in 32 bits, and another case with
+// positive dimensions is true in 32 bits exactly when no entry of its table is negative.
+constexpr std::int64_t WRAP_BOUND = std::int64_t{1} << 31;
+
 // Radix sort keys: the dimension, in descending order, in the upper half; its index in the lower.
 std::uint64_t keys[MAX_DIMENSIONS];
 std::uint64_t spare_keys[MAX_DIMENSIONS];
@@ -34,8 +42,9 @@ std::int32_t ranks[MAX_DIMENSIONS];
 // the radix sort's passes over its counts.
 constexpr std::int32_t RANK_BY_PAIRS_MAX = 32;
 
-// Chosen once: every case takes the same path.
-const SortedPath& PATH = first_runnable(SORTED_PATHS);
+// The fastest path this processor runs, chosen once: every case takes the same path (but where a
+// test chooses another, use_sorted_path).
+const SortedPath* path = &first_runnable(SORTED_PATHS);
 
 // Writes the two Placements whose a is a dimension of a Block as Placements 2r and 2r + 1 of the
 // sorted list; first and second are the Block's other two dimensions in the Block's order.
@@ -79,24 +88,62 @@ void rank_by_radix_sort(std::int32_t n) {
     for (std::int32_t r = 0; r < n; ++r) ranks[static_cast<std::uint32_t>(from[r])] = r;
 }
 
+// Fills a stacking table of the k sorted Placements in 64 bits, for the cases whose 32-bit entries
+// pass 2^31, and returns its largest entry.
+std::int64_t fill_tall_table(std::int32_t k) {
+    static std::int64_t tall_table[MAX_PLACEMENTS];
+    std::int64_t tallest = 0;
+    for (std::int32_t i = 0; i < k; ++i) {
+        std::int64_t best = 0;
+        for (std::int32_t j = 0; j < i; ++j) {
+            if (list_a[j] > list_a[i] && list_b[j] > list_b[i] && tall_table[j] > best) {
+                best = tall_table[j];
+            }
+        }
+        tall_table[i] = best + list_h[i];
+        tallest = std::max(tallest, tall_table[i]);
+    }
+    return tallest;
+}
+
+// Whether the 32-bit table of the count Blocks may pass 2^31 with positive dimensions.
+bool may_wrap(std::int32_t count, const Block* blocks) {
+    return tower_bound(count, blocks) >= WRAP_BOUND;
+}
+
 }  // namespace
 
-std::int32_t solve_sorted(std::int32_t count, const Block* blocks) {
+void use_sorted_path(const SortedPath& chosen) {
+    path = &chosen;
+}
+
+std::int64_t solve_sorted(std::int32_t count, const Block* blocks) {
     if (count <= 0) return NO_TOWER;
-    if (count <= SORTED_SMALL_MAX_BLOCKS) return PATH.solve_small(count, blocks);
-    const std::int32_t n = 3 * count;
-    for (std::int32_t i = 0; i < count; ++i) {
-        dimensions[3 * i] = blocks[i].x;
-        dimensions[3 * i + 1] = blocks[i].y;
-        dimensions[3 * i + 2] = blocks[i].z;
+    if (count <= SORTED_SMALL_MAX_BLOCKS && !may_wrap(count, blocks)) {
+        return path->solve_small(count, blocks);
     }
+    const std::int32_t n = 3 * count;
+    // The largest dimension bounds tower_bound: a Block adds at most two of them to it.
+    std::int32_t largest = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Block b = blocks[i];
+        dimensions[3 * i] = b.x;
+        dimensions[3 * i + 1] = b.y;
+        dimensions[3 * i + 2] = b.z;
+        largest = std::max({largest, b.x, b.y, b.z});
+    }
+    const bool wrap = 2 * std::int64_t{count} * largest >= WRAP_BOUND && may_wrap(count, blocks);
     if (n > RANK_BY_PAIRS_MAX) {
         rank_by_radix_sort(n);
     } else {
-        PATH.rank(dimensions, n, ranks);
+        path->rank(dimensions, n, ranks);
     }
     for (std::int32_t i = 0; i < n; i += 3) place_block(ranks + i, dimensions + i);
-    return PATH.fill_table(list_a, list_b, list_h, 2 * n, table);
+    const std::int32_t tallest = path->fill_table(list_a, list_b, list_h, 2 * n, table);
+    if (wrap && std::any_of(table, table + 2 * n, [](std::int32_t entry) { return entry < 0; })) {
+        return fill_tall_table(2 * n);
+    }
+    return tallest;
 }
 
 namespace {
@@ -115,13 +162,13 @@ LaneCases lane_cases;
 // vector's lanes, so cases of 2 to SORTED_SMALL_MAX_BLOCKS Blocks take solve_small there.
 bool in_lanes(std::int32_t count) {
     if (count < 1 || count > SORTED_LANES_MAX_BLOCKS) return false;
-    return PATH.vector_bytes >= 32 || count == 1 || count > SORTED_SMALL_MAX_BLOCKS;
+    return path->vector_bytes >= 32 || count == 1 || count > SORTED_SMALL_MAX_BLOCKS;
 }
 
 }  // namespace
 
 void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
-                        std::int32_t* heights) {
+                        std::int64_t* heights) {
     std::int32_t listed[SORTED_LANES_MAX_BLOCKS + 1] = {};
     for (std::int32_t i = 0; i < cases; ++i) {
         const std::int32_t count = counts[i];
@@ -135,9 +182,13 @@ void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Bl
     }
     for (std::int32_t c = 1; c <= SORTED_LANES_MAX_BLOCKS; ++c) {
         if (listed[c] == 0) continue;
-        PATH.solve_lanes(c, listed[c], lane_cases.of_count[c], lane_cases.heights);
+        const bool exact =
+            path->solve_lanes(c, listed[c], lane_cases.of_count[c], lane_cases.heights);
         for (std::int32_t i = 0; i < listed[c]; ++i) {
-            heights[lane_cases.index[c][i]] = lane_cases.heights[i];
+            const Block* const case_blocks = lane_cases.of_count[c][i];
+            heights[lane_cases.index[c][i]] = exact || !may_wrap(c, case_blocks)
+                                                  ? lane_cases.heights[i]
+                                                  : solve_sorted(c, case_blocks);
         }
     }
 }
