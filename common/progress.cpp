@@ -149,11 +149,14 @@ void progress_show(const char* format, ...) {
     // line is not overwritten by the next refresh.
     const auto room = static_cast<std::size_t>(std::max(terminal_width() - 1, 1));
     const std::size_t length = std::min(std::strlen(line), room);
+    // The handler of an ending signal erases as many columns as may show while the line is being
+    // written: the old line's and the new one's, from before the first byte goes out.
+    const auto before = static_cast<std::size_t>(shown);
+    shown = static_cast<std::sig_atomic_t>(std::max({before, length, std::size_t{1}}));
     std::fputc('\r', stderr);
     std::fwrite(line, 1, length, stderr);
     if (plain_terminal) {
         // Blanks over what is left of a longer line before, and back to the end of the text.
-        const auto before = static_cast<std::size_t>(shown);
         if (before > length) {
             put_blanks(before - length);
             std::fputc('\r', stderr);

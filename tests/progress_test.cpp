@@ -177,6 +177,25 @@ INSTANTIATE_TEST_SUITE_P(, EndedBySignal,
                              return std::string(info.param.label);
                          });
 
+TEST(ProgressLine, IsErasedBySignalThatComesWhileTheLineIsWritten) {
+    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
+    if (std::string(STRACE_PATH).empty()) GTEST_SKIP() << "no strace in this build";
+    // The line goes out in three writes: a carriage return, the text, the escape that clears the
+    // rest. strace sends the hang-up as the third begins, the text already on the terminal.
+    // (Leak checking off: the leak checker of a sanitizer build cannot run under ptrace.)
+    RunOptions options = on_terminal();
+    options.wrapper = {STRACE_PATH,   "-E",        "ASAN_OPTIONS=detect_leaks=0",
+                       "-o",          "/dev/null", "-e",
+                       "trace=write", "-e",        "inject=write:signal=SIGHUP:when=3"};
+    const ProgramRun run = run_program(COUNTING_OUT_PATH, "brindaloo.in", RING, options);
+    EXPECT_EQ(run.signal, SIGHUP) << run.err;
+    EXPECT_EQ(run.out, "");
+    ASSERT_NE(run.err.find("counting_out: steps to "), std::string::npos) << run.err;
+    const std::vector<std::string> lines = shown_lines(run.err);
+    EXPECT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines.back(), "") << run.err;
+}
+
 TEST(ProgressLine, IsErasedWhenTheOutputPipeCloses) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
     // The answers go to a pipe nobody reads any more: the first ring's answer, handed over about
