@@ -131,7 +131,11 @@ void format_synopsis(const BatchProgram& program, char* text, std::size_t size) 
     append_format(text, size, used, "Usage: %s", program.name);
     for (int i = 0; i < program.option_count; ++i) {
         const BatchOption& option = program.options[i];
-        append_format(text, size, used, " [%s %s]", option.name, option.value_name);
+        if (option.value_name == nullptr) {
+            append_format(text, size, used, " [%s]", option.name);
+        } else {
+            append_format(text, size, used, " [%s %s]", option.name, option.value_name);
+        }
     }
     append_format(text, size, used, " [FILE]\n       %s --help | --version\n", program.name);
 }
@@ -144,7 +148,11 @@ void format_options(const BatchProgram& program, char* text, std::size_t size) {
     if (program.option_count > 0) append_format(text, size, used, "\nOptions:\n");
     for (int i = 0; i < program.option_count; ++i) {
         const BatchOption& option = program.options[i];
-        append_format(text, size, used, "  %s %s\n", option.name, option.value_name);
+        if (option.value_name == nullptr) {
+            append_format(text, size, used, "  %s\n", option.name);
+        } else {
+            append_format(text, size, used, "  %s %s\n", option.name, option.value_name);
+        }
         for (const char* line = option.help; *line != '\0';) {
             const char* end = std::strchr(line, '\n');
             const int length =
@@ -250,8 +258,20 @@ int batch_main(const BatchProgram& program, int argc, char** argv) {
             bool& seen = given[own - program.options];
             if (seen) return refuse_arguments(program, "%s is given twice", own->name);
             seen = true;
-            if (value == nullptr && i + 1 < argc) value = argv[++i];
             char reason[FAILURE_MESSAGE_SIZE];
+            if (own->value_name == nullptr) {
+                // A switch: "NAME=VALUE" is refused, and the next argument is not its value.
+                if (value != nullptr) {
+                    char quoted[FOUND_TEXT_SIZE];
+                    quote_token(value, std::strlen(value), quoted);
+                    std::snprintf(reason, sizeof reason, "%s takes no value; found \"%s\"",
+                                  own->name, quoted);
+                    return refuse(program, reason);
+                }
+                own->take(nullptr, own->into);
+                continue;
+            }
+            if (value == nullptr && i + 1 < argc) value = argv[++i];
             if (value == nullptr) {
                 std::snprintf(reason, sizeof reason, "%s takes %s; found nothing", own->name,
                               own->wants);

@@ -31,14 +31,16 @@ using BatchLoop = bool (*)(NumberReader& reader, ReportWriter& writer, BatchFail
 bool fail_read(const NumberReader& reader, BatchFailure& failure);
 bool fail(BatchFailure& failure, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// An option of a program's own, given as "NAME VALUE" or "NAME=VALUE" before "--".
+// An option of a program's own, given as "NAME VALUE" or "NAME=VALUE" before "--", or as "NAME"
+// alone for a switch, which takes no value.
 struct BatchOption {
     const char* name;        // e.g. "--steps"
-    const char* value_name;  // the value in the usage lines, e.g. "FIRST-LAST"
+    const char* value_name;  // the value in the usage lines, e.g. "FIRST-LAST"; nullptr: a switch
     const char* help;        // for --help: what it does, lines shorter than 74 columns, each ending
                              // in a newline (indented by batch_main)
-    const char* wants;       // for a refused value: what the value must be
-    // Takes the value into the setting it gives (into); false when the value is refused.
+    const char* wants;       // for a refused value: what the value must be (nullptr for a switch)
+    // Takes the value into the setting it gives (into); false when the value is refused. A switch's
+    // take is given nullptr.
     bool (*take)(const char* value, void* into);
     void* into;  // the program's setting, which its loop's context can point at
 };
@@ -66,9 +68,10 @@ struct BatchProgram {
 // is "-", or without FILE on the program's input_name in the working directory, with answers on
 // standard output; messages name the input as given ("(standard input)" for "-"). After "--"
 // every argument is taken as a file. A second file, an unknown option, an option given twice or
-// without a value, a value its take refuses, or --help and --version with other arguments are
-// refused: a line saying why and the usage lines on standard error, and USAGE_STATUS. On any other
-// failure it prints one line "<name>: ..." on standard error: the input's fault when there is one,
-// even if standard output failed too. Returns the exit status: 0 after the terminating 0 (or an
-// input with no number at all), 1 on any failure.
+// without a value, a value its take refuses, a switch given a value ("NAME=VALUE"), or --help
+// and --version with other arguments are refused: a line saying why and the usage lines on
+// standard error, and USAGE_STATUS. On any other failure it prints one line "<name>: ..." on
+// standard error: the input's fault when there is one, even if standard output failed too.
+// Returns the exit status: 0 after the terminating 0 (or an input with no number at all), 1 on
+// any failure.
 int batch_main(const BatchProgram& program, int argc, char** argv);

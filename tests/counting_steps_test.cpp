@@ -101,7 +101,7 @@ TEST(CountingSteps, RefusesWhatCountingOutRefuses) {
 
 TEST(CountingSteps, RefusesABadRange) {
     const std::string usage =
-        "Usage: counting_out [--steps FIRST-LAST] [FILE]\n"
+        "Usage: counting_out [--steps FIRST-LAST] [--list] [FILE]\n"
         "       counting_out --help | --version\n";
     const std::string takes =
         "counting_out: --steps takes FIRST-LAST, two steps with 2 <= FIRST <= LAST <= "

@@ -35,7 +35,7 @@ inline const Program PROGRAMS[] = {
      "  block 1: base 2 x 1, height 3\n",
      "1 1 2 3 x", "1:9: case 2: expected a block count, found \"x\""},
     {"counting_out", COUNTING_OUT_PATH, "brindaloo.in", "134\n0\n", "513\n", "8 x",
-     "1:3: case 2: expected a ring size, found \"x\"", " [--steps FIRST-LAST]"},
+     "1:3: case 2: expected a ring size, found \"x\"", " [--steps FIRST-LAST] [--list]"},
 };
 
 // For INSTANTIATE_TEST_SUITE_P: each test named by its program.
