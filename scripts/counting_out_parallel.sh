@@ -3,38 +3,41 @@
 # spread over many counting_out runs at once by GNU parallel, on this machine's cores or, with -S,
 # on other machines that share no folder with it.
 #
-# How: the file is read once here, the way counting_out's reader reads it, up to its terminating 0
-# or up to the first thing that is not a ring it would answer. Those rings are the work. Rings up
-# to a size (--split-above) go into parts that parallel splits from one file of them, four parts
-# per job slot (one, when they add up to little work), each ring's line padded with blanks in proportion to the work it takes, so that
-# parallel's even split by bytes is an even split of work; each part reaches its machine on the
-# job's standard input and is answered by one counting_out run. A larger ring is answered by ranges
-# of its candidate steps (counting_out --steps), handed out in order over the job slots until one
-# finds a step: the job slots then take nothing new and the ranges still running finish, so every
-# range below the least success has finished, and the earliest range with a success holds the
-# least step. Answers are printed in file order as soon as all before them are known.
+# How: counting_out --list reads the input, here, with the programs' own reader: it prints the
+# rings a run would answer, each with its place, and ends with the message and status of a run.
+# Each ring size is searched once, however often the file holds it. The rings go to parallel as
+# records on its standard input, one record a job: a part of rings answered whole
+# (counting_out -), or a range of steps answered for every ring still open
+# (counting_out --steps FIRST-LAST). Ranges go out in order, each carrying the rings for which no
+# range before it has reported a step; a ring's answer is the step of the earliest range that
+# holds one, known once every range before it has ended. A coordinator (the Perl program below)
+# writes the records as parallel reads them, reads the jobs' answers as they come, prints each
+# answer in file order as soon as it and all before it are known, shows the progress line, and
+# ends as a run on the input would end: with the listing's message and status once every ring
+# listed is answered, or at the first ring that no step works for, or at the first that a job
+# failed to answer, with the reason.
 #
-# Where the file ends without its 0, or holds something counting_out refuses, one counting_out run
-# here reads a copy of the file in which every ring already answered is turned into a ring that
-# takes no time (the same bytes, the digits of each ring but its last turned to 0 and its last
-# to 2): the answers after those rings, the message and the exit status are then that run's, its
-# positions and case numbers those of the whole file.
+# INT, TERM and HUP end parallel, which ends every job it started (its --termseq here, and on
+# other machines its wrapper there, once their ssh is gone); the coordinator prints the answers
+# already known, the work folder goes, and the driver ends by the same signal.
 set -uo pipefail
 
 name=counting_out_parallel
 version=@PROJECT_VERSION@
 max_step=2147483647
-# Rings above this size are split into ranges of steps: below it the process and parallel's
-# start cost more than a ring's ranges save.
+# With --lines alone, rings above this size are answered by ranges of steps: below it the process
+# and parallel's start cost more than a ring's ranges save.
 split_above=200000
-# A range's work, in steps times the ring size (each step's test turns about half the ring): a
-# fraction of a second here, enough to keep parallel's start of a job small beside it. Over ssh
-# each range is a login, so ranges there take more.
+split_given=0
+# A range's work, in steps times the largest ring open (a step's test turns about half a lone
+# ring; a walk of a table turns every count up to its largest open ring): a fraction of a second
+# here, enough to keep parallel's start of a job small beside it. Over ssh each range is a login,
+# so ranges there take more.
 range_work=$((1 << 33))
 remote_range_work=$((1 << 36))
 # A range's width is a whole number of the lock-step searches' groups of steps.
 range_multiple=4096
-# Small rings whose work (sizes squared) adds up to less than this go in one part: counting_out
+# Rings whose work (sizes squared) adds up to less than this go in one part: counting_out
 # answers them together in a fraction of the time parallel takes to start a job for each of many
 # parts.
 one_part_work=$((1 << 32))
@@ -52,9 +55,9 @@ help() {
     cat <<EOF
 
 Answers FILE, standard input when FILE is -, or without FILE brindaloo.in in
-the working directory, as one counting_out run does, with the rings spread over
-many counting_out runs at once by GNU parallel. Rings above --split-above are
-answered by ranges of their steps, spread over the job slots.
+the working directory, as one counting_out run does, with the work spread over
+many counting_out runs at once by GNU parallel: ranges of steps for all rings
+still open, or parts of rings answered whole.
 
 Options:
   -j, --jobs SLOTS       job slots on each machine, as parallel takes them
@@ -63,14 +66,17 @@ Options:
                          one); each needs counting_out on its PATH
                          (or COUNTING_OUT there)
   --sshloginfile FILE    the machines listed in FILE, as parallel takes them
-  --lines N              parts of N rings each (default: four parts per job
-                         slot, of about the same work, or one for little work)
-  --split-above RING     the largest ring answered whole (default $split_above)
-  --range-steps N        steps in each range of a larger ring (default: from
-                         the ring size)
+  --lines N              parts of N rings each, answered whole
+  --split-above RING     rings up to RING in parts, four per job slot of about
+                         the same work; larger rings by ranges of steps
+                         (default: every ring by ranges of steps, or all in
+                         one part when they add up to little work)
+  --range-steps N        steps in each range (default: from the largest ring
+                         still open)
 
 Standard output, the message and the exit status are those of one counting_out
-run on the whole file; 2 when the command line is refused.
+run on the whole file; 2 when the command line is refused. On a terminal,
+standard error shows the progress.
 
 See $name(1).
 EOF
@@ -86,13 +92,42 @@ refuse() {
 
 # count_value OPTION VALUE LEAST: VALUE when it is a decimal count from LEAST to 2147483647.
 count_value() {
-    [[ "$2" =~ ^[0-9]{1,10}$ ]] && [ "$((10#$2))" -ge "$3" ] && [ "$((10#$2))" -le "$max_step" ] ||
+    if ! [[ "$2" =~ ^[0-9]{1,10}$ ]] || [ "$((10#$2))" -lt "$3" ] ||
+        [ "$((10#$2))" -gt "$max_step" ]; then
         refuse "$1 takes a count from $3 to $max_step; found \"$2\""
+    fi
     echo "$((10#$2))"
+}
+
+# login_file NAME: the file parallel reads for --sshloginfile NAME ('.' and '..' are its own, a
+# name not in the working directory is looked for in ~/.parallel) in login_path, refused when it
+# cannot be read.
+login_file() {
+    local path="$1" why=
+    case "$1" in
+        .) path=/etc/parallel/sshloginfile ;;
+        ..) path="${HOME:-}/.parallel/sshloginfile" ;;
+        -) refuse "--sshloginfile takes a file; standard input carries the work here" ;;
+        *) [ -e "$1" ] || [ ! -e "${HOME:-}/.parallel/$1" ] || path="${HOME:-}/.parallel/$1" ;;
+    esac
+    if [ ! -e "$path" ]; then
+        why="No such file or directory"
+    elif [ -d "$path" ]; then
+        why="Is a directory"
+    elif ! { : <"$path"; } 2>/dev/null; then
+        why="Permission denied"
+    fi
+    if [ -n "$why" ]; then
+        [ "$path" = "$1" ] || why="$path: $why"
+        refuse "cannot read the login file \"$1\": $why"
+    fi
+    login_path="$path"
 }
 
 arguments=$#
 parallel_options=()
+logins=()
+jobs_value=
 lines=0
 range_steps=0
 remote=0
@@ -113,8 +148,9 @@ while [ "$#" -gt 0 ]; do
         case "$option" in
             --) options_end=1; continue ;;
             --help | --version)
-                [ "$arguments" -eq 1 ] && [ "$has_value" = 0 ] ||
+                if [ "$arguments" -ne 1 ] || [ "$has_value" = 1 ]; then
                     refuse "$option takes no other argument"
+                fi
                 if [ "$option" = --help ]; then help; else echo "$name $version"; fi
                 exit
                 ;;
@@ -132,14 +168,24 @@ while [ "$#" -gt 0 ]; do
                 [[ "$value" =~ ^([+-]?[0-9]+|[0-9]+(\.[0-9]+)?%)$ ]] ||
                     refuse "$option takes a count of job slots, +N, -N or N%; found \"$value\""
                 parallel_options+=(-j "$value")
+                jobs_value="$value"
                 ;;
             -S | --sshlogin | --sshloginfile)
                 [ -n "$value" ] || refuse "$option takes a value; found nothing"
+                if [ "$option" = --sshloginfile ]; then
+                    login_file "$value"
+                    logins+=("file:$login_path")
+                else
+                    logins+=("$value")
+                fi
                 parallel_options+=("$option" "$value")
                 remote=1
                 ;;
             --lines) lines="$(count_value "$option" "$value" 1)" || exit 2 ;;
-            --split-above) split_above="$(count_value "$option" "$value" 0)" || exit 2 ;;
+            --split-above)
+                split_above="$(count_value "$option" "$value" 0)" || exit 2
+                split_given=1
+                ;;
             --range-steps) range_steps="$(count_value "$option" "$value" 1)" || exit 2 ;;
         esac
         continue
@@ -149,290 +195,671 @@ while [ "$#" -gt 0 ]; do
     file="$argument"
 done
 
-# The counting_out run here, and the one the jobs run: COUNTING_OUT, or else here the one beside
-# this script (else on the PATH) and in the jobs the one on each machine's PATH. The jobs on this
-# machine find the one beside this script first.
+# The counting_out that reads the input here: the one beside this script, else the one on the
+# PATH. The jobs run COUNTING_OUT, or else the one on each machine's PATH, which on this machine
+# finds the one beside this script first.
 here="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")"
-if [ -n "${COUNTING_OUT:-}" ]; then
-    program="$COUNTING_OUT"
-    job_program="$COUNTING_OUT"
-else
-    program=counting_out
-    [ -x "$here/counting_out" ] && program="$here/counting_out"
-    job_program=counting_out
-    export PATH="$here:$PATH"
-fi
-
-# The input, and how counting_out is told to read it when it is left to say why it cannot.
-if [ "$files" -eq 0 ]; then
-    input=brindaloo.in
-    shown=brindaloo.in
-    as_given=()
-elif [ "$file" = - ]; then
-    input=-
-    shown="(standard input)"
-    as_given=(-)
-else
-    input="$file"
-    shown="$file"
-    as_given=(-- "$file")
-fi
+reader=counting_out
+[ -x "$here/counting_out" ] && reader="$here/counting_out"
+export PATH="$here:$PATH"
+job_program="${COUNTING_OUT:-counting_out}"
+command -v "$reader" >/dev/null || {
+    echo "$name: counting_out is neither beside it ($here) nor on the PATH" >&2
+    exit 1
+}
 command -v parallel >/dev/null || {
     echo "$name: GNU parallel is not installed (Debian's parallel package)" >&2
     exit 1
 }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-# An input that cannot be read is left to counting_out, which says why.
-leave_to_counting_out() {
-    rm -rf "$work"
-    exec "$program" "${as_given[@]}"
-}
-
-# put COMMAND...: the command's output, which goes to standard output, must get there.
-put() {
-    "$@" 2>/dev/null && return
-    echo "$name: cannot write standard output" >&2
+command -v perl >/dev/null || {
+    echo "$name: perl is not installed (GNU parallel needs it too)" >&2
     exit 1
 }
 
-# Standard input, a pipe and anything else that can be read only once is read to its end first.
-if [ "$input" = - ] || { [ -r "$input" ] && [ ! -f "$input" ] && [ ! -d "$input" ]; }; then
-    if [ "$input" = - ]; then cat; else cat -- "$input"; fi >"$work/input" 2>/dev/null ||
-        leave_to_counting_out
-    input="$work/input"
-elif [ ! -f "$input" ] || [ ! -r "$input" ]; then
-    leave_to_counting_out
+# The input as counting_out is told to read it, and how its messages name it.
+if [ "$files" -eq 0 ]; then
+    as_given=()
+    shown=brindaloo.in
+elif [ "$file" = - ]; then
+    as_given=(-)
+    shown="(standard input)"
+else
+    as_given=(-- "$file")
+    shown="$file"
 fi
 
-# The reading of the file, in Perl (which GNU parallel needs too), as counting_out's reader reads
-# it: white space is blank, tab, line feed, carriage return, vertical tab and form feed; a number
-# is an optional sign and digits, and ends at the first other byte, which starts what comes next.
-#   scan INPUT SPLIT_ABOVE ONE_PART_WORK RINGS PLAN: the rings counting_out would answer, up to
-#     the terminating 0 or to what it would not answer as a ring. RINGS gets the rings up to
-#     SPLIT_ABOVE, a line each, padded with blanks in proportion to their work; PLAN a line for
-#     each run of such rings ("S COUNT") and each larger ring ("L RING"), in file order, and then
-#     "end" after the terminating 0 or "stop"; and last "one" when the work of the rings in RINGS
-#     adds up to less than ONE_PART_WORK, else "many".
-#   mask INPUT COUNT: the input on standard output with the digits of each of its first COUNT
-#     numbers but the last turned to 0 and the last to 2.
-reading='
+# slots_of LOGIN: the job slots parallel gives one login ("N/host", ":", "host"), for the parts'
+# count; a host without N is given as many as this machine (parallel would count its cores).
+slots_of() {
+    local login="${1#@*/}"
+    if [[ "$login" =~ ^([0-9]+)/ ]]; then
+        echo "$((10#${BASH_REMATCH[1]}))"
+    else
+        echo "$local_slots"
+    fi
+}
+
+# The job slots of the whole run, as far as the command line tells them: four parts a slot keep
+# every slot busy while the parts' work evens out.
+cores="$(nproc 2>/dev/null || echo 1)"
+case "$jobs_value" in
+    '' | 0) local_slots="$cores" ;;
+    +*) local_slots=$((cores + 10#${jobs_value#+})) ;;
+    -*) local_slots=$((cores - 10#${jobs_value#-})) ;;
+    *%) local_slots=$((cores * ${jobs_value%%[.%]*} / 100)) ;;
+    *) local_slots=$((10#$jobs_value)) ;;
+esac
+[ "$local_slots" -ge 1 ] || local_slots=1
+slots=0
+if [ "${#logins[@]}" -eq 0 ]; then
+    slots="$local_slots"
+else
+    for entry in "${logins[@]}"; do
+        if [[ "$entry" == file:* ]]; then
+            login_list="$(grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' "${entry#file:}" \
+                2>/dev/null | tr '\n' ',')"
+        else
+            login_list="$entry"
+        fi
+        IFS=, read -r -a entry_logins <<<"$login_list"
+        for login in "${entry_logins[@]}"; do
+            [ -z "$login" ] || slots=$((slots + $(slots_of "$login")))
+        done
+    done
+fi
+[ "$slots" -ge 1 ] || slots="$local_slots"
+[ "$remote" = 0 ] || range_work="$remote_range_work"
+
+work="$(mktemp -d)"
+children=()
+# finish: ends what is left of the run (the listing, or the coordinator, which ends parallel and
+# its jobs) and removes the work folder. They are sent TERM: a command started in the background
+# ignores INT.
+finish() {
+    local pid
+    for pid in "${children[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+    wait
+    rm -rf "$work"
+}
+# on_signal SIGNAL: the run ends as the signal would have ended it, once nothing of it is left.
+# shellcheck disable=SC2317  # called by the traps
+on_signal() {
+    trap '' INT TERM HUP
+    finish
+    trap - "$1" EXIT
+    kill -s "$1" "$$"
+}
+trap finish EXIT
+for signal in INT TERM HUP; do
+    # shellcheck disable=SC2064  # the signal's name is fixed now
+    trap "on_signal $signal" "$signal"
+done
+# Whether a closed output ends this run by SIGPIPE: not when it was started with SIGPIPE
+# ignored, which a shell cannot undo; the answers' writer then says so, as counting_out does.
+pipe_ignored=0
+[[ "$(trap -p PIPE)" != *"''"* ]] || pipe_ignored=1
+
+# The listing, in the background so that a signal that comes while it reads is taken at once.
+"$reader" --list "${as_given[@]}" <&0 >"$work/list" 2>"$work/list.err" &
+list_pid=$!
+children=("$list_pid")
+list_status=0
+wait "$list_pid" || list_status=$?
+children=()
+if [ "$list_status" -gt 2 ]; then
+    cat "$work/list.err" >&2
+    echo "$name: $reader --list ended with status $list_status" >&2
+    exit 1
+fi
+
+# The jobs, run by sh on whichever machine parallel chooses, with the program as $1; each reads
+# the first line of its record ("@ all" or "@ FIRST-LAST"), and the rest goes to counting_out: a
+# part answered whole, or a range of steps, whose lines parallel passes on only where they hold a
+# step, numbered so that the coordinator knows the ring of each. Both end with a line of
+# counting_out's status and the machine's name. A record with nothing in it (the one parallel
+# may start when its input ends) is nothing to do.
+# shellcheck disable=SC2016  # expanded by the job's shell
+job='IFS=" " read -r mark task || exit 0
+case "$task" in
+    "") ;;
+    all) "$1" -; echo "end $? ${PARALLEL_SSHHOST-}" ;;
+    *) { "$1" --steps "$task" -; echo "end $? ${PARALLEL_SSHHOST-}"; } | grep -n -v -x none ;;
+esac'
+
+# The coordinator: reads the listing, writes the records to parallel, reads what the jobs print,
+# writes the answers, shows the progress, and ends as a run would (its opening comment says how).
+read -r -d '' coordinator <<'PERL'
 use strict;
 use warnings;
-my ($mode, $path, @rest) = @ARGV;
-open(my $in, "<:raw", $path) or die "$path: $!\n";
-binmode STDOUT;
-my $carry = "";
-my $at_end = 0;
-# The next piece of the input in which every number is whole: up to its last white space, or
-# the rest at the end of the input; undef after that.
-sub next_piece {
-    return undef if $at_end;
-    my $got = read($in, my $chunk, 1 << 20);
-    die "$path: $!\n" unless defined $got;
-    my $text = $carry . $chunk;
-    if ($got == 0) {
-        $at_end = 1;
-        return $text;
-    }
-    my $cut = $text =~ /[ \t\n\r\x0b\x0c][^ \t\n\r\x0b\x0c]*\z/ ? $-[0] + 1 : 0;
-    $carry = substr($text, $cut);
-    return substr($text, 0, $cut);
+use Errno qw(EAGAIN EINTR EPIPE EWOULDBLOCK);
+use Fcntl qw(F_GETFL F_SETFL O_NONBLOCK);
+use POSIX qw(SIGHUP SIGINT SIGTERM SIG_BLOCK SIG_SETMASK WNOHANG sigprocmask);
+use IO::Poll qw(POLLIN POLLOUT POLLPRI POLLERR POLLHUP);
+use Time::HiRes qw(time);
+
+# Settings as NAME=VALUE arguments: the listing (list, list_status, list_message), the input's
+# name in messages (shown), parallel's files (joblog, parallel_err), the layout (split_above, -1
+# for the default; lines; range_steps; range_work; range_multiple; slots; one_part_work) and
+# pipe_ignored; then "--" and parallel's command line.
+my %setting;
+while (@ARGV && $ARGV[0] ne '--') {
+    my ($name, $value) = shift(@ARGV) =~ /^([^=]*)=(.*)$/s or die("a setting without a value\n");
+    $setting{$name} = $value;
 }
-if ($mode eq "mask") {
-    my $left = $rest[0];
-    while (defined(my $piece = next_piece())) {
-        pos($piece) = 0;
-        while ($left > 0 && $piece =~ /\G[ \t\n\r\x0b\x0c]*[+-]?([0-9]+)/gc) {
-            my $after = pos($piece);
-            substr($piece, $-[1], length($1)) = ("0" x (length($1) - 1)) . "2";
-            pos($piece) = $after;
-            --$left;
+shift(@ARGV);
+my @parallel_command = @ARGV;
+my $NAME = 'counting_out_parallel';
+my $MAX_STEP = 2147483647;
+# What is known of a ring size: still open, answered, no step works, or a job failed it.
+my ($OPEN, $ANSWERED, $NO_STEP, $FAILED) = (0, 1, 2, 3);
+
+# The rings: each size once (@ring), the case's size as an index into it ($cases), how many cases
+# have each, and what is known of each. Packed, so that a table of 10^6 rings stays small.
+my @ring;
+my ($cases, $copies, $answers, $known) = ('', '', '', '');
+my $case_count = 0;
+{
+    open(my $list, '<', $setting{list}) or die("$setting{list}: $!\n");
+    my %index;
+    while (my $line = <$list>) {
+        my $size = substr($line, 0, index($line, ' '));
+        my $id = $index{$size};
+        if (!defined $id) {
+            $id = @ring;
+            $index{$size} = $id;
+            push @ring, $size;
         }
-        print $piece;
+        vec($cases, $case_count++, 32) = $id;
+        vec($copies, $id, 32) = vec($copies, $id, 32) + 1;
     }
-    exit 0;
+    close($list);
 }
-my ($split_above, $one_part_work, $rings_path, $plan_path) = @rest;
-my (@small, @plan);
-my $ending = "stop";
-PIECE: while (defined(my $piece = next_piece())) {
-    pos($piece) = 0;
-    for (;;) {
-        $piece =~ /\G[ \t\n\r\x0b\x0c]*/gc;
-        last if pos($piece) == length($piece);
-        last PIECE unless $piece =~ /\G([+-]?)0*([0-9]+)/gc;
-        last PIECE if length($2) > 10;
-        my $ring = $1 eq "-" ? -$2 : 0 + $2;
-        last PIECE if $ring > 2147483647 || $ring < -2147483648 || $ring == 1;
-        if ($ring == 0) {
-            $ending = "end";
-            last PIECE;
+my @failure;  # why a job failed a ring, by its index
+
+# The layout: which ring sizes go in parts, answered whole, and which by ranges of steps.
+my (@part_rings, @range_rings);
+my $work_of = sub { my $size = $ring[$_[0]]; $size > 1 ? $size * $size : 0 };
+if ($setting{split_above} < 0) {
+    my $work = 0;
+    $work += $work_of->($_) for 0 .. $#ring;
+    if ($work < $setting{one_part_work}) { @part_rings = (0 .. $#ring) } else { @range_rings = (0 .. $#ring) }
+} else {
+    for my $id (0 .. $#ring) {
+        if ($ring[$id] <= $setting{split_above}) { push @part_rings, $id } else { push @range_rings, $id }
+    }
+}
+my @parts;
+if ($setting{lines} > 0) {
+    my @ids = @part_rings;
+    push @parts, [splice(@ids, 0, $setting{lines})] while @ids;
+} elsif (@part_rings) {
+    # Parts of about the same work, in file order, four a job slot; one for little work.
+    my $total = 0;
+    $total += $work_of->($_) for @part_rings;
+    my $count = $total < $setting{one_part_work} ? 1 : 4 * $setting{slots};
+    my ($done, $part) = (0, []);
+    for my $id (@part_rings) {
+        push @$part, $id;
+        $done += $work_of->($id);
+        if ($done >= $total * (@parts + 1) / $count && @parts + 1 < $count) {
+            push @parts, $part;
+            $part = [];
         }
-        if ($ring > $split_above) {
-            push @plan, "L $ring";
+    }
+    push @parts, $part if @$part;
+}
+
+# The records parallel has been given, by their job's number less 1: each a part or a range, its
+# rings, the lines of answers read and, once the job has ended, its status.
+my @records;
+my ($next_part, $range_first) = (0, 2);
+my @ranges;  # the range records in order, and the first of them not yet settled
+my $next_settle = 0;
+# The range rings still open as far as the reports go, and the text of them a record carries; a
+# ring leaves once any range has reported a step for it.
+my @reported;  # by index: the number of the earliest range with a step, and that step
+my @step_reported;
+my ($open, $open_text, $largest_open, $open_dirty) = ([@range_rings], undef, 0, 1);
+my ($stop_new, $first_failure) = (0, undef);
+
+sub refresh_open {
+    return unless $open_dirty;
+    $open = [grep { !defined $reported[$_] } @$open];
+    $largest_open = 1;
+    for (@$open) { $largest_open = $ring[$_] if $ring[$_] > $largest_open }
+    $open_text = join('', map { "$ring[$_]\n" } @$open) . "0\n";
+    $open_dirty = 0;
+}
+
+# The next record's text, or undef when there is none to give.
+sub next_record {
+    return undef if $stop_new;
+    if ($next_part < @parts) {
+        my $ids = $parts[$next_part++];
+        push @records, {range => 0, ids => $ids, got => 0, seq => @records + 1};
+        return "@ all\n" . join('', map { "$ring[$_]\n" } @$ids) . "0\n";
+    }
+    return undef if !@range_rings || $range_first > $MAX_STEP;
+    refresh_open();
+    return undef unless @$open;
+    my $width = $setting{range_steps};
+    if ($width == 0) {
+        my $multiple = $setting{range_multiple};
+        $width = int(($setting{range_work} + $largest_open - 1) / $largest_open);
+        $width = int(($width + $multiple - 1) / $multiple) * $multiple;
+    }
+    my $first = $range_first;
+    my $last = $first + $width - 1;
+    $last = $MAX_STEP if $last > $MAX_STEP;
+    $range_first = $last + 1;
+    my $record = {range => 1, ids => $open, first => $first, last => $last, got => 0};
+    push @records, $record;
+    $record->{seq} = @records;
+    push @ranges, $record;
+    return "@ $first-$last\n" . $open_text;
+}
+
+# Standard output: the answers in file order, each as soon as it and all before it are known.
+my ($next_case, $answered_cases, $steps_tried) = (0, 0, 0);
+my $out = '';
+my ($ending, $end_status);  # once the run's end is known: its message and status
+
+sub answer {
+    my ($id, $step) = @_;
+    return if vec($known, $id, 8) != $OPEN;
+    vec($answers, $id, 32) = $step;
+    vec($known, $id, 8) = $ANSWERED;
+    $answered_cases += vec($copies, $id, 32);
+}
+
+sub fail_ring {
+    my ($id, $how, $why) = @_;
+    return if vec($known, $id, 8) != $OPEN;
+    vec($known, $id, 8) = $how;
+    $failure[$id] = $why;
+    $first_failure //= $why;
+}
+
+# The place the listing gives for case number (from 0).
+sub place_of {
+    my ($number) = @_;
+    open(my $list, '<', $setting{list}) or return '?';
+    my $line;
+    while (defined($line = <$list>) && $number-- > 0) { }
+    close($list);
+    return defined $line && $line =~ / (\d+:\d+)$/ ? $1 : '?';
+}
+
+sub advance {
+    return if defined $ending;
+    while ($next_case < $case_count) {
+        my $id = vec($cases, $next_case, 32);
+        my $what = vec($known, $id, 8);
+        last if $what == $OPEN;
+        my $case = $next_case + 1;
+        if ($what == $NO_STEP) {
+            $ending = "counting_out: $setting{shown}:" . place_of($next_case)
+                . ": case $case: no step up to $MAX_STEP leaves element 2 last\n";
+            $end_status = 1;
+            return;
+        }
+        if ($what == $FAILED) {
+            $ending = "$NAME: case $case is not answered: $failure[$id]\n";
+            $end_status = 1;
+            return;
+        }
+        $out .= vec($answers, $id, 32) . "\n";
+        ++$next_case;
+    }
+    if ($next_case == $case_count) {
+        local $/;
+        open(my $message, '<', $setting{list_message}) or die("$setting{list_message}: $!\n");
+        $ending = <$message> // '';
+        close($message);
+        $end_status = $setting{list_status};
+    }
+}
+
+# Why the job of a record failed: its first message, or how it ended, and where it ran.
+sub job_reason {
+    my ($seq, $how, $host) = @_;
+    my $first;
+    if (open(my $messages, '<', $setting{parallel_err})) {
+        while (my $line = <$messages>) {
+            if ($line =~ /^$seq\t(.*?)\r?$/) {
+                $first = $1;
+                last;
+            }
+        }
+        close($messages);
+    }
+    my $why = defined $first && $first ne '' ? $first : $how;
+    return defined $host && $host ne '' && $host ne ':' ? "on $host: $why" : $why;
+}
+
+# A record's job has ended: with counting_out's status and the machine's name, after printed
+# lines (for a range; a part counts its answers), or (status undef) without saying so.
+sub job_ended {
+    my ($seq, $status, $host, $printed, $how) = @_;
+    my $record = $records[$seq - 1];
+    return if defined $record->{status};
+    $record->{status} = $status // -1;
+    my $ids = $record->{ids};
+    my $count = @$ids;
+    my $done = $record->{range} ? ($printed // 0) : $record->{got};
+    return if $record->{status} == 0 && $done == $count;
+    $stop_new = 1;
+    $how //= $record->{status} == 0 ? "the job printed the answers of $done of $count rings"
+           : defined $status ? "the job ended with status $status" : 'the job printed nothing';
+    my $why = job_reason($seq, $how, $host);
+    if ($record->{range}) {
+        $record->{why} = $why;
+        return;
+    }
+    my $id = $ids->[$done];
+    return unless defined $id;
+    # A part that counting_out refused can only have found a ring that no step works for: the
+    # file's reading was the listing's.
+    if (($status // -1) == 1 && $why =~ /: case \d+: no step up to \d+ leaves element 2 last$/) {
+        fail_ring($id, $NO_STEP, $why);
+        ++$done;
+    }
+    fail_ring($ids->[$_], $FAILED, $why) for $done .. $count - 1;
+}
+
+# The ranges, in order, as far as every range before has ended: a ring open so far takes the step
+# of the first that reports one; a failed range fails the rings it has not answered; past the
+# last step, a ring still open has no step.
+sub settle_ranges {
+    while ($next_settle < @ranges) {
+        my $record = $ranges[$next_settle];
+        last unless defined $record->{status};
+        my $seq = $record->{seq};
+        my $ids = $record->{ids};
+        for my $id (@$ids) {
+            answer($id, $step_reported[$id]) if defined $reported[$id] && $reported[$id] == $seq;
+        }
+        if (defined $record->{why}) {
+            # What the failed job did not report is not known, and no range after it settles
+            # anything.
+            for my $id (@range_rings) { fail_ring($id, $FAILED, $record->{why}) }
+        }
+        $steps_tried = $record->{last};
+        if ($record->{last} == $MAX_STEP) {
+            for my $id (@range_rings) { fail_ring($id, $NO_STEP, '') }
+        }
+        delete $record->{ids};
+        ++$next_settle;
+    }
+}
+
+# A line parallel passed on: "SEQ\tTEXT".
+sub job_line {
+    my ($line) = @_;
+    my ($seq, $text) = $line =~ /^(\d+)\t(.*)$/s or return;
+    my $record = $records[$seq - 1];
+    return if !defined $record || defined $record->{status};
+    if ($record->{range}) {
+        my ($number, $what) = $text =~ /^(\d+):(.*)$/s or return job_ended($seq, undef, undef, 0,
+            "the job printed \"$text\"");
+        if ($what =~ /^end (\d+) ?(.*)$/) { return job_ended($seq, $1, $2, $number - 1) }
+        my $id = $record->{ids}[$number - 1];
+        if (!defined $id || $what !~ /^[0-9]+$/) {
+            return job_ended($seq, undef, undef, 0, "the job printed \"$what\"");
+        }
+        if (!defined $reported[$id] || $seq < $reported[$id]) {
+            $open_dirty = 1 unless defined $reported[$id];
+            ($reported[$id], $step_reported[$id]) = ($seq, $what);
+        }
+        return;
+    }
+    if ($text =~ /^end (\d+) ?(.*)$/) { return job_ended($seq, $1, $2) }
+    my $id = $record->{ids}[$record->{got}];
+    if (!defined $id || $text !~ /^[0-9]+$/) {
+        return job_ended($seq, undef, undef, 0, "the job printed \"$text\"");
+    }
+    ++$record->{got};
+    answer($id, $text);
+}
+
+# The jobs that ended without their last line (a machine that cannot be reached, a job killed),
+# from parallel's job log.
+my $joblog_at = 0;
+sub read_joblog {
+    open(my $log, '<', $setting{joblog}) or return;
+    seek($log, $joblog_at, 0);
+    while (my $line = <$log>) {
+        last unless $line =~ /\n$/;
+        $joblog_at += length $line;
+        my @field = split(/\t/, $line);
+        next unless $field[0] =~ /^\d+$/ && @field >= 8;
+        my ($seq, $host, $exit, $signal) = @field[0, 1, 6, 7];
+        my $record = $records[$seq - 1];
+        next if !defined $record || defined $record->{status} || ($exit == 0 && $signal == 0);
+        job_ended($seq, undef, $host, 0, $signal ? "the job was killed by signal $signal"
+                                                 : "the job ended with status $exit");
+    }
+    close($log);
+}
+
+# The progress line, on standard error when it is a terminal, as counting_out shows its own.
+my $terminal = -t STDERR;
+my $term = $ENV{TERM} // '';
+my $plain = $term eq '' || $term eq 'dumb';
+my $to_terminal = -t STDOUT;
+my $copied = -p STDOUT || -S STDOUT;
+my ($shown, $columns) = (0, 80);
+my $started = time;
+my $next_show = $started + 1;
+sub read_width {
+    my $size = `stty size <&2 2>/dev/null` // '';
+    $columns = $size =~ /^\d+ (\d+)/ && $1 > 0 ? $1 : 80;
+}
+if ($terminal) { read_width(); $SIG{WINCH} = \&read_width }
+sub erase {
+    return unless $shown;
+    syswrite(STDERR, $plain ? "\r" . (' ' x $shown) . "\r" : "\r\033[K");
+    $shown = 0;
+}
+sub show {
+    return unless $terminal && time >= $next_show;
+    $next_show = time + 0.25;
+    my $text = "$answered_cases of $case_count rings answered";
+    $text = "steps to $steps_tried tried, $text" if @range_rings && $steps_tried;
+    my $line = "$NAME: $text";
+    # Three columns short of the width: an echoed ^C and the cursor still fit on the line.
+    my $room = $columns - 3 > 1 ? $columns - 3 : 1;
+    $line = substr($line, 0, $room);
+    my $before = $shown;
+    $shown = length $line;
+    my $blanks = $plain && $before > $shown ? ' ' x ($before - $shown) . "\r$line" : '';
+    syswrite(STDERR, "\r$line" . ($plain ? $blanks : "\033[K"));
+}
+
+# Writes text to standard output, whole; false, with $! set, when it cannot.
+sub put {
+    my ($text) = @_;
+    if ($shown && ($to_terminal || $copied)) {
+        erase();
+        $next_show = time + 0.25 if $copied;
+    }
+    while (length $text) {
+        my $wrote = syswrite(STDOUT, $text);
+        if (!defined $wrote) {
+            next if $! == EINTR;
+            if ($! == EAGAIN || $! == EWOULDBLOCK) {
+                my $wait = IO::Poll->new;
+                $wait->mask(\*STDOUT => POLLOUT);
+                $wait->poll(1);
+                next;
+            }
+            return 0;
+        }
+        substr($text, 0, $wrote, '');
+    }
+    return 1;
+}
+
+# A signal: parallel ends its jobs, and the answers known by then are written.
+my ($stop_signal, $parallel_pid);
+for my $signal (qw(INT TERM HUP)) {
+    $SIG{$signal} = sub {
+        $stop_signal //= $signal;
+        $stop_new = 1;
+        kill('INT', $parallel_pid);
+    };
+}
+$SIG{PIPE} = 'IGNORE';
+
+# parallel, a child of this process, which also takes in the processes its jobs leave behind
+# (Linux), so that they are reaped as soon as they end: parallel waits until the process group
+# of every job it ends is gone, and where the system's first process reaps late, that wait would
+# outlast the run.
+eval { require 'syscall.ph'; syscall(&SYS_prctl, 36, 1, 0, 0, 0) };  # PR_SET_CHILD_SUBREAPER
+pipe(my $jobs_input, my $to_jobs) or die("pipe: $!\n");
+pipe(my $from_jobs, my $jobs_output) or die("pipe: $!\n");
+# The signals wait while the child is made: before its exec it must not run this process's
+# handlers.
+my $ending_signals = POSIX::SigSet->new(SIGINT, SIGTERM, SIGHUP);
+my $signals_before = POSIX::SigSet->new;
+sigprocmask(SIG_BLOCK, $ending_signals, $signals_before);
+$parallel_pid = fork() // die("fork: $!\n");
+if ($parallel_pid == 0) {
+    $SIG{$_} = 'DEFAULT' for qw(INT TERM HUP PIPE WINCH);
+    sigprocmask(SIG_SETMASK, $signals_before);
+    open(STDIN, '<&', $jobs_input) && open(STDOUT, '>&', $jobs_output)
+        && open(STDERR, '>', $setting{parallel_err}) && exec(@parallel_command);
+    POSIX::_exit(127);
+}
+sigprocmask(SIG_SETMASK, $signals_before);
+close($jobs_input);
+close($jobs_output);
+for my $handle ($to_jobs, $from_jobs) {
+    fcntl($handle, F_SETFL, fcntl($handle, F_GETFL, 0) | O_NONBLOCK);
+}
+my ($pending, $input_open, $jobs_text, $last_tick) = ('', 1, '', 0);
+my $output_failed;
+advance();
+while (!defined $ending || length $out) {
+    if (length $out && !defined $output_failed) {
+        if (!put($out)) {
+            $output_failed = $!;
+            last;
+        }
+        $out = '';
+    }
+    last if defined $ending;
+    # The next records, once parallel has taken the last: small ones a few kilobytes together,
+    # since parallel starts a job only once it holds a block of its input or the input's end.
+    while ($input_open && length $pending < (1 << 16)) {
+        my $record = next_record();
+        if (defined $record) {
+            $pending .= $record;
+        } elsif ($pending eq '') {
+            close($to_jobs);
+            $input_open = 0;
         } else {
-            push @small, $ring;
-            if (@plan && $plan[-1] =~ /^S (\d+)$/) {
-                $plan[-1] = "S " . ($1 + 1);
-            } else {
-                push @plan, "S 1";
-            }
+            last;
         }
     }
-}
-# A ring takes work about its size squared: its least step is about its size, and each step
-# turns about half the ring. The blanks add up to about a megabyte; a ring of more than a part
-# of that gets a part of its own anyway, so its blanks stop at 64 kB.
-my $total = 0;
-$total += $_ > 1 ? $_ * $_ : 0 for @small;
-my $unit = $total > (1 << 20) ? $total / (1 << 20) : 1;
-open(my $rings, ">", $rings_path) or die "$rings_path: $!\n";
-for (@small) {
-    my $blanks = int(($_ > 1 ? $_ * $_ : 0) / $unit);
-    print $rings $_, " " x ($blanks < (1 << 16) ? $blanks : 1 << 16), "\n";
-}
-close($rings) or die "$rings_path: $!\n";
-open(my $plan, ">", $plan_path) or die "$plan_path: $!\n";
-print $plan "$_\n" for @plan, $ending, $total < $one_part_work ? "one" : "many";
-close($plan) or die "$plan_path: $!\n";
-'
-perl -e "$reading" scan "$input" "$split_above" "$one_part_work" "$work/rings" "$work/plan" \
-    2>/dev/null ||
-    leave_to_counting_out
-
-# The jobs, run by sh on whichever machine parallel chooses, with the program as $1: a part of
-# small rings on standard input, answered whole and followed by its status; a range of steps
-# ($3) of a ring ($2), exiting 1 when it holds a success so that parallel starts no more.
-part_job='{ cat; echo 0; } | "$1" -; echo "status $?"'
-range_job='answer="$(echo "$2 0" | "$1" --steps "$3" -)" || exit 3; echo "$answer"; [ "$answer" = none ]'
-
-# not_answered CASE WHY: the failure of a job that was to answer CASE.
-not_answered() {
-    echo "$name: case $1 is not answered: $2" >&2
-    exit 1
-}
-
-# first_error FILE: the first line of a job's or of parallel's messages, or a word for none.
-first_error() {
-    local line=
-    [ -s "$1" ] && IFS= read -r line <"$1"
-    echo "${line:-the job printed nothing}"
-}
-
-# finish_from COUNT: counting_out's own run from the ring after the first COUNT on, with those
-# turned into rings that take no time; its answers after them, its message and its status.
-finish_from() {
-    local line status=0
-    perl -e "$reading" mask "$input" "$1" >"$work/masked" || exit 1
-    "$program" - <"$work/masked" >"$work/rest" 2>"$work/message" || status=$?
-    put tail -n "+$(($1 + 1))" "$work/rest"
-    while IFS= read -r line || [ -n "$line" ]; do
-        if [[ "$line" == *": (standard input):"* ]]; then
-            line="${line%%": (standard input):"*}: $shown:${line#*": (standard input):"}"
-        fi
-        printf '%s\n' "$line"
-    done <"$work/message" >&2
-    exit "$status"
-}
-
-# The small rings, in parts: each part's answers in part/SEQ, ending in its status line.
-small_answered=0
-small_failure=
-if [ -s "$work/rings" ]; then
-    if [ "$lines" -gt 0 ]; then
-        parts=(--pipe -N "$lines")
-    elif [ "$(tail -n 1 "$work/plan")" = one ]; then
-        parts=(--pipe -N "$max_step")
-    else
-        parts=(--pipe-part -a "$work/rings" --block -4)
-    fi
-    parallel "${parallel_options[@]}" "${parts[@]}" --results "$work/part/{#}" \
-        -q sh -c "$part_job" sh "$job_program" <"$work/rings" >/dev/null 2>"$work/parallel.err"
-    # The answers of the parts in order, up to the first part that did not end with status 0.
-    : >"$work/small"
-    for ((seq = 1; ; ++seq)); do
-        answers="$work/part/$seq"
-        [ -e "$answers" ] || break
-        last="$(tail -n 1 "$answers")"
-        sed '$d' "$answers" >>"$work/small"
-        if [ "$last" != "status 0" ]; then
-            small_failure="$answers"
-            break
-        fi
-    done
-    small_answered="$(wc -l <"$work/small")"
-fi
-
-# answer_large CASE RING: prints the least step of RING, its ranges spread over the job slots.
-answer_large() {
-    local width="$range_steps" work_per_range="$range_work" seq result first
-    if [ "$width" -eq 0 ]; then
-        [ "$remote" = 1 ] && work_per_range="$remote_range_work"
-        width=$(((work_per_range + $2 - 1) / $2))
-        width=$(((width + range_multiple - 1) / range_multiple * range_multiple))
-    fi
-    rm -rf "$work/range"
-    awk -v width="$width" -v max="$max_step" 'BEGIN {
-        for (first = 2; first <= max; first += width) {
-            last = first + width - 1
-            print first "-" (last < max ? last : max)
+    my $poll = IO::Poll->new;
+    $poll->mask($from_jobs => POLLIN);
+    $poll->mask($to_jobs => POLLOUT) if $input_open;
+    # Asking for nothing that a pipe has, an error or hang-up alone wakes the poll.
+    $poll->mask(\*STDOUT => POLLPRI) if $copied;
+    $poll->poll(0.25);
+    if ($input_open && $poll->events($to_jobs) & (POLLOUT | POLLERR | POLLHUP)) {
+        my $wrote = syswrite($to_jobs, $pending);
+        if (defined $wrote) {
+            substr($pending, 0, $wrote, '');
+        } elsif ($! != EAGAIN && $! != EWOULDBLOCK && $! != EINTR) {
+            # parallel has gone: what it has started decides the rest.
+            ($pending, $input_open, $stop_new) = ('', 0, 1);
+            close($to_jobs);
         }
-    }' 2>/dev/null |
-        parallel "${parallel_options[@]}" --halt soon,fail=1 --results "$work/range/{#}" \
-            -q sh -c "$range_job" sh "$job_program" "$2" {} >/dev/null 2>"$work/parallel.err"
-    # The earliest range that is not "none" holds the answer; all before it have finished.
-    for ((seq = 1; ; ++seq)); do
-        first=$((2 + (seq - 1) * width))
-        if [ ! -e "$work/range/$seq" ]; then
-            # No range after the last one that had none: only a search that ended at the last
-            # step has an answer (counting_out's own run then says there is no step).
-            [ "$first" -gt "$max_step" ] && return 3
-            not_answered "$1" "$(first_error "$work/parallel.err")"
-        fi
-        result="$(cat "$work/range/$seq")"
-        [ "$result" = none ] && continue
-        [[ "$result" =~ ^[0-9]+$ ]] ||
-            not_answered "$1" "steps from $first: $(first_error "$work/range/$seq.err")"
-        echo "$result"
-        return 0
-    done
-}
-
-# The answers in file order, each run of small rings as soon as the larger ring before it is done.
-cases=0
-printed=0
-while read -r kind value; do
-    case "$kind" in
-        S)
-            end=$((printed + value))
-            [ "$end" -le "$small_answered" ] || end="$small_answered"
-            [ "$end" -gt "$printed" ] && put sed -n "$((printed + 1)),${end}p" "$work/small"
-            cases=$((cases + end - printed))
-            [ "$end" -eq "$((printed + value))" ] || {
-                # A part that counting_out refused is the input's fault, and its own run says
-                # so; any other failure is the job's.
-                if [ -n "$small_failure" ] &&
-                    grep -q '^[^:]*: (standard input):[0-9]*:[0-9]*: ' "$small_failure.err"; then
-                    finish_from "$cases"
-                fi
-                not_answered "$((cases + 1))" \
-                    "$(first_error "${small_failure:-$work/parallel}.err")"
+    }
+    # A closed pipe under standard output ends the run at once, as it ends counting_out.
+    if ($copied && $poll->events(\*STDOUT) & (POLLERR | POLLHUP)) {
+        $output_failed = EPIPE;
+        last;
+    }
+    my $got = sysread($from_jobs, $jobs_text, 1 << 16, length $jobs_text);
+    my $at_end = defined $got && $got == 0;
+    my $cut = rindex($jobs_text, "\n");
+    if ($cut >= 0) {
+        job_line($_) for split(/\n/, substr($jobs_text, 0, $cut + 1, ''));
+    }
+    1 while waitpid(-1, WNOHANG) > 0;
+    read_joblog() if $at_end || time - $last_tick >= 0.25;
+    settle_ranges();
+    advance();
+    if (time - $last_tick >= 0.25) {
+        $last_tick = time;
+        show();
+    }
+    if ($at_end && !defined $ending) {
+        # parallel has ended with rings still open: interrupted, or it failed on its own.
+        last if defined $stop_signal;
+        my $why = $first_failure;
+        if (!defined $why && open(my $messages, '<', $setting{parallel_err})) {
+            while (my $line = <$messages>) {
+                if ($line =~ /^parallel: (.*?)\r?$/) { $why = "parallel: $1"; last }
             }
-            printed="$end"
-            ;;
-        L)
-            answer="$(answer_large "$((cases + 1))" "$value")"
-            case "$?" in
-                0) put echo "$answer" ;;
-                3) finish_from "$cases" ;;
-                *) exit 1 ;;
-            esac
-            cases=$((cases + 1))
-            ;;
-        end) exit 0 ;;
-        stop) finish_from "$cases" ;;
-    esac
-done <"$work/plan"
-exit 1
+            close($messages);
+        }
+        $ending = "$NAME: case " . ($next_case + 1) . ' is not answered: '
+            . ($why // 'parallel ended before its answer') . "\n";
+        $end_status = 1;
+    }
+}
+# The jobs still running are no longer wanted: parallel ends them (INT ends it even while it
+# starts, which TERM would not), and every process of the run is reaped.
+kill('INT', $parallel_pid);
+while ((my $child = waitpid(-1, 0)) > 0) {}
+erase();
+if (defined $output_failed) {
+    if ($output_failed == EPIPE && !$setting{pipe_ignored}) {
+        $SIG{PIPE} = 'DEFAULT';
+        kill('PIPE', $$);
+    }
+    # The input's fault says where it is: it is the one told when standard output failed too.
+    if ($setting{list_status} == 1) {
+        local $/;
+        open(my $message, '<', $setting{list_message});
+        print STDERR <$message> // '';
+    } else {
+        $! = $output_failed;
+        print STDERR "$NAME: cannot write standard output: $!\n";
+    }
+    exit 1;
+}
+exit 128 + {INT => 2, TERM => 15, HUP => 1}->{$stop_signal} if defined $stop_signal;
+print STDERR $ending;
+exit $end_status;
+PERL
+
+# Without --lines and --split-above, the coordinator chooses the layout (split_above -1).
+layout_split=-1
+[ "$split_given" = 0 ] && [ "$lines" -eq 0 ] || layout_split="$split_above"
+perl -e "$coordinator" list="$work/list" list_status="$list_status" \
+    list_message="$work/list.err" shown="$shown" joblog="$work/joblog" \
+    parallel_err="$work/parallel.err" \
+    split_above="$layout_split" \
+    lines="$lines" range_steps="$range_steps" range_work="$range_work" \
+    range_multiple="$range_multiple" slots="$slots" one_part_work="$one_part_work" \
+    pipe_ignored="$pipe_ignored" -- \
+    parallel "${parallel_options[@]}" --pipe -N1 --block 64k --recstart @ --recend '\n' \
+    --line-buffer --tagstring '{#}' --joblog "$work/joblog" \
+    --termseq TERM,200,TERM,100,TERM,50,KILL,25 -q sh -c "$job" sh "$job_program" &
+coordinator_pid=$!
+children=("$coordinator_pid")
+status=0
+wait "$coordinator_pid" || status=$?
+# The coordinator ended by SIGPIPE: the run ends so too, once nothing of it is left.
+if [ "$status" -eq $((128 + 13)) ]; then
+    trap - EXIT
+    finish
+    trap - PIPE
+    kill -s PIPE "$$"
+fi
+exit "$status"
