@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
 # Checks counting_out_parallel against one counting_out run on the same files: the same standard
-# output, the same message and the same exit status. One group of checks at a time:
+# output, the same message and the same exit status; and how it meets a user. One group of checks
+# at a time:
 #   parts      files of small rings, split as by default and in parts of one and two rings, that
 #              end at their terminating 0, without it, with a fault part way, with white space
 #              alone or with carriage returns; and many rings on every core
 #   ranges     rings answered by ranges of steps: the least step in the first range, in a later
 #              one, as the first and as the last step of a range; mixed with small rings, faults
-#              and files without the terminating 0
+#              and files without the terminating 0; every ring of a table in ranges
+#   repeats    files that hold ring sizes more than once: each size goes to the jobs once, and
+#              every copy takes its answer, in file order
 #   arguments  the file named as the one argument, - for standard input, --help, --version and the
 #              command lines that are refused
-#   machines   over two stand-ins for other machines, which share no folder with this one
+#   order      a job held back by the test: the answers before its rings are written while it
+#              waits, and the run ends as one counting_out run once it goes on
+#   signals    runs in sessions of their own sent TERM, INT and HUP (to the driver and to its
+#              process group) while a job is held or while the input is still being read: the
+#              signal's status, the answers known by then, no message, no process of the session
+#              left, the work folder gone; a closed output ends the run too
+#   terminal   the progress line, and a Ctrl-C typed into a pseudo-terminal with echo on, at 20, 40
+#              and 100 columns and with TERM=dumb: the line and the echoed ^C are erased
+#   messages   a write failure with its reason, a login file that cannot be read, a job program
+#              that cannot be run, a ring that no step works for (in a part and in ranges), as
+#              counting_out says them
+#   machines   over two stand-ins for other machines, which share no folder with this one: the
+#              answers, a machine without counting_out, and a run ended while jobs run there
 #              (skipped, with a word, where a mount namespace cannot be made)
 #   check-counting-parallel.sh GROUP COUNTING_OUT_PARALLEL COUNTING_OUT
 set -uo pipefail
@@ -26,14 +41,14 @@ cp "$built_parallel" "$work/bin/counting_out_parallel"
 cp "$built_program" "$work/bin/counting_out"
 parallel_script="$work/bin/counting_out_parallel"
 program="$work/bin/counting_out"
-cd "$work/run"
+cd "$work/run" || exit 1
 
 # same LABEL INPUT [ARGUMENT...]: counting_out_parallel with the arguments, run on INPUT (printf's
 # format) as brindaloo.in, prints what one counting_out run prints and ends with its status.
 same() {
     local label="$1" input="$2" one=0 many=0
     shift 2
-    printf "$input" >brindaloo.in
+    printf '%b' "$input" >brindaloo.in
     "$program" >one.out 2>one.err || one=$?
     "$parallel_script" "$@" >many.out 2>many.err || many=$?
     if [ "$one" != "$many" ] || ! cmp -s one.out many.out || ! cmp -s one.err many.err; then
@@ -56,6 +71,103 @@ expect() {
         cat got.out got.err >&2
         status=1
     fi
+}
+
+# wait_for WHAT COMMAND...: waits until the command succeeds; a run that never gets there fails
+# the check (after a minute) instead of hanging it.
+wait_for() {
+    local what="$1" tries=0
+    shift
+    until "$@"; do
+        tries=$((tries + 1))
+        if [ "$tries" -ge 1200 ]; then
+            echo "check-counting-parallel: $what did not happen" >&2
+            status=1
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+# holds TEXT FILE: whether FILE holds TEXT (and a line end after it, unless it is empty).
+holds() {
+    [ "$(cat "$2")" = "$1" ]
+}
+
+# The job program the tests give through COUNTING_OUT: counting_out, with each record's arguments
+# and rings logged in "records"; a record that holds the ring HOLD_RING (a range only from the
+# step HOLD_FROM on) notes its arguments in "held" and waits until the file "release" exists.
+mkdir -p "$work/tmp"
+cat >"$work/bin/hold" <<EOF
+#!/usr/bin/env bash
+input="\$(cat)"
+echo "\$* |" \$input >>"$work/records"
+if [ -n "\${HOLD_RING-}" ] && grep -qx -- "\$HOLD_RING" <<<"\$input" &&
+    { [ "\${1-}" != --steps ] || [ "\${2%-*}" -ge "\${HOLD_FROM:-0}" ]; }; then
+    echo "\$*" >>"$work/held"
+    until [ -e "$work/release" ]; do sleep 0.05; done
+fi
+exec "$program" "\$@" <<<"\$input"
+EOF
+chmod +x "$work/bin/hold"
+
+# start_run ARGUMENT...: counting_out_parallel on brindaloo.in with the job program above, in the
+# background in a session of its own (its process, the session's leader, in run_pid), taking INT
+# as a command in the foreground takes it, its work folder in $work/tmp and its output in run.out
+# and run.err.
+start_run() {
+    rm -f "$work/release" "$work/held"
+    : >"$work/records"
+    TMPDIR="$work/tmp" COUNTING_OUT="$work/bin/hold" env --default-signal=INT setsid \
+        "$parallel_script" "$@" >run.out 2>run.err &
+    run_pid=$!
+}
+
+# session_left SESSION: the processes left in the session.
+session_left() {
+    ps -o pid=,args= -s "$1"
+}
+
+# run_ended LABEL STATUS: waits for the run that start_run started and checks that it ended with
+# STATUS, printed no message, and left no process in its session and no work folder.
+run_ended() {
+    local label="$1" want="$2" got=0 left
+    # (Without the shell's word of how it ended.)
+    { wait "$run_pid" || got=$?; } 2>/dev/null
+    left="$(session_left "$run_pid")"
+    if [ "$got" != "$want" ] || [ -s run.err ] || [ -n "$left" ] ||
+        [ -n "$(ls -A "$work/tmp")" ]; then
+        echo "check-counting-parallel: $label: status $got against $want; messages, processes" \
+             "of the session and files left:" >&2
+        cat run.err >&2
+        echo "$left" >&2
+        ls -A "$work/tmp" >&2
+        status=1
+    fi
+    touch "$work/release"
+}
+
+# same_run LABEL: the run that start_run started, once released, ends as one counting_out run on
+# brindaloo.in ends.
+same_run() {
+    local label="$1" one=0 many=0
+    touch "$work/release"
+    wait "$run_pid" || many=$?
+    "$program" >one.out 2>one.err || one=$?
+    if [ "$one" != "$many" ] || ! cmp -s one.out run.out || ! cmp -s one.err run.err; then
+        echo "check-counting-parallel: $label: status $many against $one, or other output or" \
+             "messages:" >&2
+        diff one.out run.out >&2
+        diff one.err run.err >&2
+        status=1
+    fi
+}
+
+# held_with_answers LABEL ANSWERS: waits until a job is held and the run has printed ANSWERS, the
+# answers of every ring before the held one; they are all it prints while the job waits.
+held_with_answers() {
+    wait_for "$1: a job held" test -s "$work/held" &&
+        wait_for "$1: the answers before the held ring" holds "$2" run.out
 }
 
 # Files of small rings: the answers, the faults counting_out finds, and their places.
@@ -111,6 +223,8 @@ case "$group" in
         done
         # Every ring in ranges, rings of 0 or less in a part.
         same "every ring in ranges" '2 3 4 -5 134 0' --split-above 0 --range-steps 7
+        # A table, every ring open in the first ranges and fewer in each after.
+        same "a table in ranges" "$(seq 2 1000 | tr '\n' ' ')0\n" --split-above 0 --range-steps 300
         ;;
     arguments)
         usage="Usage: counting_out_parallel [-j SLOTS] [-S LOGINS] [--sshloginfile FILE]
@@ -119,8 +233,12 @@ case "$group" in
         expect "--version" 0 "counting_out_parallel $(
             "$program" --version | cut -d' ' -f2)" "" "$parallel_script" --version
         "$parallel_script" --help >help.out 2>&1
-        grep -qx 'See counting_out_parallel(1).' help.out && cmp -s <(head -n 3 help.out) \
-            <(echo "$usage") || { echo "check-counting-parallel: --help:" >&2; cat help.out >&2; status=1; }
+        if ! grep -qx 'See counting_out_parallel(1).' help.out ||
+            ! cmp -s <(head -n 3 help.out) <(echo "$usage"); then
+            echo "check-counting-parallel: --help:" >&2
+            cat help.out >&2
+            status=1
+        fi
         awk 'length($0) >= 80 { exit 1 }' help.out ||
             { echo "check-counting-parallel: --help has lines of 80 columns or more" >&2; status=1; }
         refusals=(
@@ -162,6 +280,217 @@ $usage" "$parallel_script" ${row#*|}
         expect "a folder" 1 "" "counting_out: cannot read data: Is a directory" \
             "$parallel_script" data
         ;;
+    repeats)
+        # Each size once to the jobs (in the records the job program logs), every copy answered.
+        repeats=(
+            '30 40 30 50 40 30 0\n'
+            '30\n30\n30\n0\n'
+            '30 40 30 x 30 0\n'
+            '7 2000 7 134 2000 134 0\n'
+            "$(seq 2 150 | tr '\n' ' ')$(seq 150 -1 2 | tr '\n' ' ')0\n"
+        )
+        layouts=("" "--lines 1" "--split-above 0 --range-steps 50" "--split-above 100 --lines 2")
+        for input in "${repeats[@]}"; do
+            for layout in "${layouts[@]}"; do
+                printf '%b' "$input" >brindaloo.in
+                # shellcheck disable=SC2086  # the layout is words
+                start_run $layout
+                same_run "copies, '${input:0:24}' with $layout"
+                # A record's rings, each once; and no ring in two parts.
+                if awk -F'[|]' '{ n = split($2, r, " "); for (i = 1; i < n; ++i) {
+                        if (seen[NR, r[i]]++ || ($1 !~ /steps/ && part[r[i]]++)) exit 1 } }' \
+                        "$work/records"; then :; else
+                    echo "check-counting-parallel: a size sent twice, '${input:0:24}' with" \
+                         "$layout:" >&2
+                    cat "$work/records" >&2
+                    status=1
+                fi
+            done
+        done
+        # Copies before and after a pause of the writer of a pipe.
+        printf '30 40 30 0' >brindaloo.in
+        # shellcheck disable=SC2317  # called by expect
+        paused() {
+            { printf '30 40 '; sleep 0.3; printf '30 0'; } | "$parallel_script" -
+        }
+        expect "copies over a pipe with a pause" 0 "$("$program")" "" paused
+        ;;
+    order)
+        # Parts of one ring: the part of 134 waits; the answers of 5, 6 and 7 are out meanwhile,
+        # not 8's, which comes after it.
+        printf '5 6 7 134 8 0' >brindaloo.in
+        HOLD_RING=134 start_run --lines 1 -j 3
+        held_with_answers "a part held" "2
+4
+3"
+        same_run "a part held, then let go"
+        # A ring in ranges: the ranges of 2000 from step 1011 wait, so its answer (1709) is not
+        # known; 7's is out meanwhile, in its part and in the ranges over every ring.
+        printf '7 2000 134 0' >brindaloo.in
+        for layout in "--split-above 1000" "--split-above 0"; do
+            # shellcheck disable=SC2086  # the layout is words
+            HOLD_RING=2000 HOLD_FROM=1011 start_run $layout --range-steps 101
+            held_with_answers "ranges held ($layout)" "3"
+            same_run "ranges held, then let go ($layout)"
+        done
+        ;;
+    signals)
+        # A run ended while a job waits: the answers known by then, no more, for each signal to
+        # the driver and to its process group (as a terminal sends it).
+        printf '5 6 7 134 8 0' >brindaloo.in
+        for signal in TERM INT HUP; do
+            for target in driver group; do
+                HOLD_RING=134 start_run --lines 1 -j 3
+                held_with_answers "$signal to the $target" "2
+4
+3"
+                if [ "$target" = driver ]; then kill -s "$signal" "$run_pid"; else
+                    kill -s "$signal" -- "-$run_pid"; fi
+                run_ended "$signal to the $target" "$((128 + $(kill -l "$signal")))"
+                holds "2
+4
+3" run.out || { echo "check-counting-parallel: $signal: not the answers known" >&2; status=1; }
+            done
+        done
+        # While ranges of a ring run, and while the listing still waits for the input.
+        printf '7 2000 134 0' >brindaloo.in
+        HOLD_RING=2000 HOLD_FROM=1011 start_run --split-above 0 --range-steps 101
+        held_with_answers "TERM to the group of ranges" "3"
+        kill -s TERM -- "-$run_pid"
+        run_ended "TERM to the group of ranges" 143
+        mkfifo rings.fifo
+        { printf '5 6 '; exec sleep 600; } >rings.fifo &
+        writer=$!
+        start_run rings.fifo
+        # shellcheck disable=SC2016  # for eval
+        wait_for "the listing reading a pipe" eval 'ps -o args= -s "$run_pid" | grep -q -- --list'
+        kill -s HUP "$run_pid"
+        run_ended "HUP while the input is read" 129
+        kill "$writer"
+        rm rings.fifo
+        # A reader that goes away while a job waits: the closed pipe ends the run at once, as it
+        # ends counting_out, without another answer to write.
+        printf '5 134 6 0' >brindaloo.in
+        rm -f "$work/release" "$work/held"
+        # shellcheck disable=SC2016  # expanded by that shell
+        TMPDIR="$work/tmp" COUNTING_OUT="$work/bin/hold" HOLD_RING=134 setsid bash -c \
+            '{ "$0" --lines 1; echo "$?" >status.out; } | head -n 1 >head.out' \
+            "$parallel_script" 2>run.err &
+        run_pid=$!
+        run_ended "a reader that goes away" 0
+        if ! holds 2 head.out || ! holds 141 status.out; then
+            echo "check-counting-parallel: a reader that goes away: $(cat head.out status.out)" >&2
+            status=1
+        fi
+        ;;
+    terminal)
+        # The progress line on a terminal (standard error a pseudo-terminal with echo on, standard
+        # output a file), then a Ctrl-C typed there while a job waits: status 130, and nothing
+        # left on the screen, neither the line nor the echoed ^C; nothing of the run left.
+        printf '5 6 7 134 8 0' >brindaloo.in
+        for screen in "20 xterm" "40 xterm" "100 xterm" "40 dumb"; do
+            read -r columns term <<<"$screen"
+            rm -f "$work/release" "$work/held" keys.fifo screen.out
+            mkfifo keys.fifo
+            exec 7<>keys.fifo
+            TMPDIR="$work/tmp" COUNTING_OUT="$work/bin/hold" HOLD_RING=134 script -q -e -c \
+                "stty cols $columns rows 24; echo \$\$ >session.out; exec env TERM=$term \
+                 '$parallel_script' --lines 1 -j 3 >run.out" /dev/null <&7 >screen.out &
+            script_pid=$!
+            if wait_for "the progress line at $columns columns" \
+                grep -qs 'counting_out_p' screen.out; then
+                printf '\003' >&7
+            fi
+            got=0
+            wait "$script_pid" || got=$?
+            exec 7>&-
+            left="$(session_left "$(cat session.out)")"
+            # The screen as a terminal shows it: a carriage return goes back to the line's start,
+            # ESC [ K clears the rest of the line, other bytes are written over what is there.
+            shown="$(perl -0777 -ne 'my @l = (""); my $c = 0;
+                while (/\G(\r|\n|\e\[K|.)/gs) { my $b = $1;
+                    if ($b eq "\r") { $c = 0 } elsif ($b eq "\n") { push @l, ""; $c = 0 }
+                    elsif ($b eq "\e[K") { substr($l[-1], $c) = "" if length $l[-1] > $c }
+                    else { $l[-1] .= " " x ($c - length $l[-1]) if $c > length $l[-1];
+                        substr($l[-1], $c++, 1) = $b } }
+                print join("\n", @l)' screen.out | tr -d ' ')"
+            # Cut short of the width, where the line says how far the run has come.
+            if [ "$columns" -ge 60 ] && ! grep -q ' of 5 rings answered' screen.out; then
+                shown="(no count) $shown"
+            fi
+            if [ "$got" != 130 ] || [ -n "$shown" ] || [ -n "$left" ] || ! grep -q '\^C' screen.out
+            then
+                echo "check-counting-parallel: Ctrl-C at $columns columns, TERM=$term: status" \
+                     "$got, the screen shows '$shown', processes left '$left'; the terminal:" >&2
+                cat -A screen.out >&2
+                status=1
+            fi
+            touch "$work/release"
+            rm keys.fifo
+        done
+        ;;
+    messages)
+        # to_full COMMAND...: the command with its standard output a full disk.
+        # shellcheck disable=SC2317  # called by expect
+        to_full() {
+            "$@" >/dev/full
+        }
+        printf '134 0' >brindaloo.in
+        expect "a full disk" 1 "" \
+            "counting_out_parallel: cannot write standard output: No space left on device" \
+            to_full "$parallel_script"
+        printf '134 x' >brindaloo.in
+        expect "a full disk and a bad input: the input's message alone" 1 "" \
+            'counting_out: brindaloo.in:1:5: case 2: expected a ring size, found "x"' \
+            to_full "$parallel_script"
+        usage="$("$parallel_script" --help | head -n 3)"
+        mkdir -p logins.d
+        for login in nofile.txt logins.d; do
+            reason="No such file or directory"
+            [ -d "$login" ] && reason="Is a directory"
+            expect "a login file $login" 2 "" "counting_out_parallel: cannot read the login file \
+\"$login\": $reason
+$usage" "$parallel_script" --sshloginfile "$login"
+        done
+        # A job program that cannot be run is a job's failure, told with the shell's reason.
+        printf '134 0' >brindaloo.in
+        COUNTING_OUT="$work/none/counting_out" "$parallel_script" >got.out 2>got.err
+        got=$?
+        if [ "$got" != 1 ] || [ -s got.out ] || ! grep -q "^counting_out_parallel: case 1 is not \
+answered: .*$work/none/counting_out: .*not found$" got.err; then
+            echo "check-counting-parallel: a job program that is not there: status $got:" >&2
+            cat got.out got.err >&2
+            status=1
+        fi
+        # A ring that no step works for, as only the search finds: a job program that says so of
+        # every ring of 8, in a part as counting_out says it, and in ranges as "none" for each.
+        cat >"$work/bin/no-step" <<EOF
+#!/usr/bin/env bash
+input="\$(cat)"
+if [ "\$1" = --steps ]; then
+    paste -d' ' <(grep -vx 0 <<<"\$input") <("$program" "\$@" <<<"\$input") |
+        awk '{ print \$1 == 8 ? "none" : \$2 }'
+    exit
+fi
+rings=\$(grep -vx 0 <<<"\$input" | grep -nx 8 | head -n 1 | cut -d: -f1)
+[ -n "\$rings" ] || exec "$program" "\$@" <<<"\$input"
+{ head -n "\$((rings - 1))" <<<"\$input"; echo 0; } | "$program" "\$@"
+echo "counting_out: (standard input):\$rings:1: case \$rings: no step up to 2147483647 leaves \
+element 2 last" >&2
+exit 1
+EOF
+        chmod +x "$work/bin/no-step"
+        printf '5 6 7 6\n  8 9 8 0' >brindaloo.in
+        for layout in "--lines 3" "--split-above 0 --range-steps 1000000000" \
+            "--split-above 6 --range-steps 1000000000"; do
+            # shellcheck disable=SC2086  # the layout is words
+            COUNTING_OUT="$work/bin/no-step" expect "no step, with $layout" 1 "2
+4
+3
+4" "counting_out: brindaloo.in:2:3: case 5: no step up to 2147483647 leaves element 2 last" \
+                "$parallel_script" $layout
+        done
+        ;;
     machines)
         if ! unshare -m true 2>/dev/null; then
             echo "check-counting-parallel: the stand-ins for other machines are skipped: a mount" \
@@ -176,18 +505,32 @@ $usage" "$parallel_script" ${row#*|}
         # The stand-in for ssh, given to parallel as an sshlogin's command: parallel runs it as
         # "STANDIN MACHINE -- COMMAND...". It runs the command with sh, as sshd runs it with the
         # login shell, in a mount namespace in which /tmp is the machine's own folder, with the
-        # environment of a fresh login and the machine's programs first on the PATH.
+        # environment of a fresh login and the machine's programs first on the PATH. As with ssh,
+        # the command runs apart from the client, in a session of its own that ends once the
+        # client has gone (as sshd ends a session whose connection has closed): ending the client
+        # does not end the command, and what parallel's wrapper runs there must notice it.
         cat >"$work/standin" <<EOF
 #!/usr/bin/env bash
 machine="\$1"
 shift
 [ "\${1-}" = -- ] && shift
 echo "\$machine" >>"$work/logins"
-exec unshare -m sh -c 'mount --bind "\$0" /tmp && cd /tmp/home &&
-    exec env -i HOME=/tmp/home PATH=/tmp/bin:/usr/bin:/bin SHELL=/bin/sh LOGNAME=root USER=root \
-    sh -c "\$1"' "$work/machines/\$machine" "\$*"
+setsid "$work/session" "\$\$" "$work/machines/\$machine" "\$*" <&0 &
+wait "\$!"
 EOF
-        chmod +x "$work/standin"
+        cat >"$work/session" <<EOF
+#!/usr/bin/env bash
+echo "\$\$" >>"$work/sessions"
+unshare -m sh -c 'mount --bind "\$0" /tmp && cd /tmp/home &&
+    exec env -i HOME=/tmp/home PATH=/tmp/bin:/usr/bin:/bin SHELL=/bin/sh LOGNAME=root USER=root \
+    sh -c "\$1"' "\$2" "\$3" <&0 &
+command=\$!
+while kill -0 "\$1" 2>/dev/null; do
+    kill -0 "\$command" 2>/dev/null || { wait "\$command"; exit; }
+    sleep 0.05
+done
+EOF
+        chmod +x "$work/standin" "$work/session"
         logins="2/$work/standin one,2/$work/standin two"
         remote_inputs=(
             "$(seq 2 300 | tr '\n' ' ')$(seq 16000 16 17000 | tr '\n' ' ')0\n"
@@ -206,8 +549,10 @@ EOF
             fi
             cat "$work/logins" >>"$work/every_login"
         done
-        grep -qx one "$work/every_login" && grep -qx two "$work/every_login" ||
-            { echo "check-counting-parallel: not every stand-in was used" >&2; status=1; }
+        if ! grep -qx one "$work/every_login" || ! grep -qx two "$work/every_login"; then
+            echo "check-counting-parallel: not every stand-in was used" >&2
+            status=1
+        fi
         # A ring in ranges over the stand-ins, and the jobs really run there: without the
         # program on their PATH, a job fails and says so.
         same "a ring in ranges over two stand-in machines" '7 2000 134 0' -S "$logins" \
@@ -221,6 +566,41 @@ EOF
             cat many.err >&2
             status=1
         fi
+        # Where the job could not start and why: the machine and the shell's word there.
+        got=0
+        "$parallel_script" -S "1/$work/standin two" >got.out 2>got.err || got=$?
+        if [ "$got" != 1 ] || [ -s got.out ] || ! grep -qx "counting_out_parallel: case 1 is not \
+answered: on two: sh: [0-9]*: counting_out: not found" got.err; then
+            echo "check-counting-parallel: a machine without counting_out: status $got:" >&2
+            cat got.out got.err >&2
+            status=1
+        fi
+        # A run ended while its job runs on a stand-in: parallel's wrapper there ends the job once
+        # its session has gone, and nothing of the run is left there either.
+        program_one="$work/machines/one/bin/counting_out"
+        mv "$program_one" "$program_one.real"
+        cat >"$program_one" <<'EOF'
+#!/bin/sh
+input="$(cat)"
+touch /tmp/held
+while [ ! -e /tmp/release ]; do sleep 0.05; done
+printf '%s\n' "$input" | exec /tmp/bin/counting_out.real "$@"
+EOF
+        chmod +x "$program_one"
+        : >"$work/sessions"
+        TMPDIR="$work/tmp" env --default-signal=INT setsid "$parallel_script" \
+            -S "1/$work/standin one" --split-above 0 --range-steps 101 >run.out 2>run.err &
+        run_pid=$!
+        wait_for "a job held on a stand-in" test -e "$work/machines/one/held"
+        kill -s TERM "$run_pid"
+        run_ended "TERM while a job runs on a stand-in" 143
+        while read -r session; do
+            left="$(session_left "$session")"
+            if [ -n "$left" ]; then
+                echo "check-counting-parallel: left on a stand-in: $left" >&2
+                status=1
+            fi
+        done <"$work/sessions"
         ;;
     *)
         echo "check-counting-parallel: no group $group" >&2

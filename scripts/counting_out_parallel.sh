@@ -538,33 +538,42 @@ sub job_reason {
 }
 
 # A record's job has ended: with counting_out's status and the machine's name, after printed
-# lines (for a range; a part counts its answers), or (status undef) without saying so.
+# lines (for a range; a part counts its answers), or (status undef) without saying so. A failure
+# is told once parallel's job log has the job: by then its messages have been passed on too.
 sub job_ended {
     my ($seq, $status, $host, $printed, $how) = @_;
     my $record = $records[$seq - 1];
     return if defined $record->{status};
     $record->{status} = $status // -1;
-    my $ids = $record->{ids};
-    my $count = @$ids;
+    my $count = @{$record->{ids}};
     my $done = $record->{range} ? ($printed // 0) : $record->{got};
     return if $record->{status} == 0 && $done == $count;
     $stop_new = 1;
     $how //= $record->{status} == 0 ? "the job printed the answers of $done of $count rings"
            : defined $status ? "the job ended with status $status" : 'the job printed nothing';
-    my $why = job_reason($seq, $how, $host);
+    $record->{failure} = [$how, $host, $done];
+    tell_failure($record) if $record->{logged};
+}
+
+# Why the job of a failed record failed, and the rings it leaves without an answer.
+sub tell_failure {
+    my ($record) = @_;
+    my ($how, $host, $done) = @{delete $record->{failure}};
+    my $why = job_reason($record->{seq}, $how, $host // $record->{host});
     if ($record->{range}) {
         $record->{why} = $why;
         return;
     }
+    my $ids = $record->{ids};
     my $id = $ids->[$done];
     return unless defined $id;
     # A part that counting_out refused can only have found a ring that no step works for: the
     # file's reading was the listing's.
-    if (($status // -1) == 1 && $why =~ /: case \d+: no step up to \d+ leaves element 2 last$/) {
+    if ($record->{status} == 1 && $why =~ /: case \d+: no step up to \d+ leaves element 2 last$/) {
         fail_ring($id, $NO_STEP, $why);
         ++$done;
     }
-    fail_ring($ids->[$_], $FAILED, $why) for $done .. $count - 1;
+    fail_ring($ids->[$_], $FAILED, $why) for $done .. $#$ids;
 }
 
 # The ranges, in order, as far as every range before has ended: a ring open so far takes the step
@@ -573,7 +582,7 @@ sub job_ended {
 sub settle_ranges {
     while ($next_settle < @ranges) {
         my $record = $ranges[$next_settle];
-        last unless defined $record->{status};
+        last if !defined $record->{status} || $record->{failure};
         my $seq = $record->{seq};
         my $ids = $record->{ids};
         for my $id (@$ids) {
@@ -635,9 +644,13 @@ sub read_joblog {
         next unless $field[0] =~ /^\d+$/ && @field >= 8;
         my ($seq, $host, $exit, $signal) = @field[0, 1, 6, 7];
         my $record = $records[$seq - 1];
-        next if !defined $record || defined $record->{status} || ($exit == 0 && $signal == 0);
-        job_ended($seq, undef, $host, 0, $signal ? "the job was killed by signal $signal"
-                                                 : "the job ended with status $exit");
+        next unless defined $record;
+        @$record{qw(logged host)} = (1, $host);
+        if (!defined $record->{status} && ($exit != 0 || $signal != 0)) {
+            job_ended($seq, undef, $host, 0, $signal ? "the job was killed by signal $signal"
+                                                     : "the job ended with status $exit");
+        }
+        tell_failure($record) if $record->{failure};
     }
     close($log);
 }
@@ -656,9 +669,11 @@ sub read_width {
     $columns = $size =~ /^\d+ (\d+)/ && $1 > 0 ? $1 : 80;
 }
 if ($terminal) { read_width(); $SIG{WINCH} = \&read_width }
+# Erases the line; blanks cover the two columns past it too, where the terminal may have echoed a
+# typed ^C (the line stops three short of the width, so they never wrap).
 sub erase {
     return unless $shown;
-    syswrite(STDERR, $plain ? "\r" . (' ' x $shown) . "\r" : "\r\033[K");
+    syswrite(STDERR, $plain ? "\r" . (' ' x ($shown + 2)) . "\r" : "\r\033[K");
     $shown = 0;
 }
 sub show {
@@ -738,6 +753,14 @@ for my $handle ($to_jobs, $from_jobs) {
     fcntl($handle, F_SETFL, fcntl($handle, F_GETFL, 0) | O_NONBLOCK);
 }
 my ($pending, $input_open, $jobs_text, $last_tick) = ('', 1, '', 0);
+# Reaps a child (waiting for one when block is set): parallel, or a process this one has taken in.
+my $parallel_ended = 0;
+sub reap {
+    my ($block) = @_;
+    my $child = waitpid(-1, $block ? 0 : WNOHANG);
+    $parallel_ended = 1 if $child == $parallel_pid;
+    return $child;
+}
 my $output_failed;
 advance();
 while (!defined $ending || length $out) {
@@ -789,13 +812,19 @@ while (!defined $ending || length $out) {
     if ($cut >= 0) {
         job_line($_) for split(/\n/, substr($jobs_text, 0, $cut + 1, ''));
     }
-    1 while waitpid(-1, WNOHANG) > 0;
+    1 while reap(0) > 0;
     read_joblog() if $at_end || time - $last_tick >= 0.25;
     settle_ranges();
     advance();
     if (time - $last_tick >= 0.25) {
         $last_tick = time;
         show();
+    }
+    if ($at_end) {
+        # Every job's messages are in by now.
+        for my $record (@records) { tell_failure($record) if $record->{failure} }
+        settle_ranges();
+        advance();
     }
     if ($at_end && !defined $ending) {
         # parallel has ended with rings still open: interrupted, or it failed on its own.
@@ -813,9 +842,16 @@ while (!defined $ending || length $out) {
     }
 }
 # The jobs still running are no longer wanted: parallel ends them (INT ends it even while it
-# starts, which TERM would not), and every process of the run is reaped.
-kill('INT', $parallel_pid);
-while ((my $child = waitpid(-1, 0)) > 0) {}
+# starts, which TERM would not). What they left behind ends soon after, as parallel's wrapper on
+# another machine ends its job once the ssh session has gone: a few seconds at most.
+kill('INT', $parallel_pid) unless $parallel_ended;
+until ($parallel_ended) { last if reap(1) < 0 }
+my $deadline = time + 3;
+while (time < $deadline) {
+    my $child = reap(0);
+    last if $child < 0;
+    select(undef, undef, undef, 0.02) if $child == 0;
+}
 erase();
 if (defined $output_failed) {
     if ($output_failed == EPIPE && !$setting{pipe_ignored}) {
