@@ -46,16 +46,23 @@ cd "$work/run" || exit 1
 # same LABEL INPUT [ARGUMENT...]: counting_out_parallel with the arguments, run on INPUT (printf's
 # format) as brindaloo.in, prints what one counting_out run prints and ends with its status.
 same() {
-    local label="$1" input="$2" one=0 many=0
+    local label="$1" input="$2" many=0
     shift 2
     printf '%b' "$input" >brindaloo.in
-    "$program" >one.out 2>one.err || one=$?
     "$parallel_script" "$@" >many.out 2>many.err || many=$?
-    if [ "$one" != "$many" ] || ! cmp -s one.out many.out || ! cmp -s one.err many.err; then
-        echo "check-counting-parallel: $label, '$input' with $*: status $many against $one," \
-             "or other output or messages:" >&2
-        diff one.out many.out >&2
-        diff one.err many.err >&2
+    like_one "$label, '$input' with $*" "$many" many.out many.err
+}
+
+# like_one LABEL STATUS OUT ERR: a run ended with STATUS and printed OUT and ERR (files), as one
+# counting_out run on brindaloo.in does.
+like_one() {
+    local label="$1" many="$2" one=0
+    "$program" >one.out 2>one.err || one=$?
+    if [ "$one" != "$many" ] || ! cmp -s one.out "$3" || ! cmp -s one.err "$4"; then
+        echo "check-counting-parallel: $label: status $many against $one, or other output or" \
+             "messages:" >&2
+        diff one.out "$3" >&2
+        diff one.err "$4" >&2
         status=1
     fi
 }
@@ -150,17 +157,10 @@ run_ended() {
 # same_run LABEL: the run that start_run started, once released, ends as one counting_out run on
 # brindaloo.in ends.
 same_run() {
-    local label="$1" one=0 many=0
+    local many=0
     touch "$work/release"
     wait "$run_pid" || many=$?
-    "$program" >one.out 2>one.err || one=$?
-    if [ "$one" != "$many" ] || ! cmp -s one.out run.out || ! cmp -s one.err run.err; then
-        echo "check-counting-parallel: $label: status $many against $one, or other output or" \
-             "messages:" >&2
-        diff one.out run.out >&2
-        diff one.err run.err >&2
-        status=1
-    fi
+    like_one "$1" "$many" run.out run.err
 }
 
 # held_with_answers LABEL ANSWERS: waits until a job is held and the run has printed ANSWERS, the
