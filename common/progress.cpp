@@ -24,6 +24,12 @@ constexpr std::int64_t REFRESH_NS = 250000000;
 constexpr std::int64_t HOOK_NS = 1000000000;
 // The width of a terminal that does not say.
 constexpr int DEFAULT_WIDTH = 80;
+// What a terminal echoes where the cursor stands when an interrupt or a quit is typed ("^C",
+// "^\"), and the columns the line leaves free at the right for it: the echo must neither wrap
+// (the erasure would then clear only the new row, the line left standing above it) nor end in the
+// last column, where a terminal without a pending wrap moves to the next row at once.
+constexpr int ECHO_COLUMNS = 2;
+constexpr int FREE_COLUMNS = ECHO_COLUMNS + 1;
 
 const char* program_name = "";
 bool line_on = false;
@@ -79,10 +85,10 @@ bool write_erasure(std::size_t columns) {
     return write(STDERR_FILENO, "\r", 1) == 1;
 }
 
-// Erases the line, then ends the program as the signal would have without this handler: the
-// parent sees the same status.
+// Erases the line, and the echo of the key that sent the signal where it was typed, then ends the
+// program as the signal would have without this handler: the parent sees the same status.
 void erase_and_end(int signal_number) {
-    if (shown != 0) write_erasure(static_cast<std::size_t>(shown));
+    if (shown != 0) write_erasure(static_cast<std::size_t>(shown) + ECHO_COLUMNS);
     shown = 0;
     // SA_RESETHAND has put back the default action, which the raised signal takes once the
     // handler returns.
@@ -145,9 +151,15 @@ void progress_show(const char* format, ...) {
     va_end(args);
     char line[256];
     std::snprintf(line, sizeof line, "%s: %s", program_name, text);
-    // Short of the last column, so that the cursor never wraps onto a line of its own: a wrapped
-    // line is not overwritten by the next refresh.
-    const auto room = static_cast<std::size_t>(std::max(terminal_width() - 1, 1));
+    // Short of the last columns, so that neither the cursor nor the echo of a typed interrupt
+    // wraps onto a row of its own: a wrapped line is not overwritten by the next refresh, nor by
+    // the erasure.
+    const int width = terminal_width();
+    if (width <= FREE_COLUMNS) {
+        progress_erase();
+        return;
+    }
+    const auto room = static_cast<std::size_t>(width - FREE_COLUMNS);
     const std::size_t length = std::min(std::strlen(line), room);
     // The handler of an ending signal erases as many columns as may show while the line is being
     // written: the old line's and the new one's, from before the first byte goes out.
