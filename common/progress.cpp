@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -41,6 +42,8 @@ bool plain_terminal = false;
 // reach the terminal, so they need no room there.
 bool output_on_terminal = false;
 bool output_copied = false;
+// Whether each look at the clock also looks whether that pipe or socket still has a reader.
+bool output_watched = false;
 void (*hook)() = nullptr;
 std::int64_t next_show_ns = 0;
 std::int64_t next_hook_ns = 0;
@@ -110,6 +113,33 @@ void catch_ending_signals() {
     }
 }
 
+// Ends the run as a write to standard output would, by SIGPIPE, once the pipe or socket it is has
+// no reader: the next answer, which would meet the closed end, may be far off (a long search), and
+// until then the run would go on for nothing. The line is erased first, as before every write.
+void end_if_output_unread() {
+    if (!output_watched) return;
+    pollfd output = {STDOUT_FILENO, 0, 0};
+    if (poll(&output, 1, 0) != 1 || (output.revents & (POLLERR | POLLHUP)) == 0) return;
+    progress_erase();
+    output_watched = false;
+    raise(SIGPIPE);
+    // Still here: SIGPIPE is ignored or blocked, and the next write fails and says so, as it
+    // would have without this look.
+}
+
+// Looks at the clock: ends the run if its output has lost its reader, calls the hook when its
+// second is up, and returns the time.
+std::int64_t look_at_clock() {
+    progress_state::budget = CLOCK_STRIDE;
+    end_if_output_unread();
+    const std::int64_t now = now_ns();
+    if (hook != nullptr && now >= next_hook_ns) {
+        next_hook_ns = now + HOOK_NS;
+        hook();
+    }
+    return now;
+}
+
 }  // namespace
 
 void progress_start(const char* program, void (*each_second)()) {
@@ -122,6 +152,7 @@ void progress_start(const char* program, void (*each_second)()) {
     struct stat output {};
     output_copied = fstat(STDOUT_FILENO, &output) == 0 &&
                     (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+    output_watched = output_copied;
     if (line_on) catch_ending_signals();
     if (!line_on && hook == nullptr) return;
     progress_state::on = true;
@@ -132,12 +163,7 @@ void progress_start(const char* program, void (*each_second)()) {
 }
 
 bool progress_check_clock() {
-    progress_state::budget = CLOCK_STRIDE;
-    const std::int64_t now = now_ns();
-    if (hook != nullptr && now >= next_hook_ns) {
-        next_hook_ns = now + HOOK_NS;
-        hook();
-    }
+    const std::int64_t now = look_at_clock();
     if (!line_on || now < next_show_ns) return false;
     next_show_ns = now + REFRESH_NS;
     return true;

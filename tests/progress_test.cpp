@@ -315,18 +315,67 @@ TEST(ProgressLine, IsErasedBySignalThatComesWhileTheLineIsWritten) {
 
 TEST(ProgressLine, IsErasedWhenTheOutputPipeCloses) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
-    // The answers go to a pipe nobody reads any more: the first ring's answer, handed over about
-    // a second after it is found while the line shows the second ring, ends the run by SIGPIPE.
+    // The reader of the answers goes once it has the first, found while the line shows: the
+    // search of the second ring ends by SIGPIPE, the line erased first.
     RunOptions options = on_terminal();
-    options.stdout_closed_pipe = true;
+    options.stdout_pipe = true;
+    options.close_on_sight = RING_ANSWER;
+    options.time_limit_seconds = 60;
     const ProgramRun run =
-        run_program(COUNTING_OUT_PATH, "brindaloo.in", "300009 300009 0", options);
+        run_program(COUNTING_OUT_PATH, "brindaloo.in", "300009 2000000 0", options);
     EXPECT_EQ(run.signal, SIGPIPE) << run.err;
+    EXPECT_EQ(run.out, RING_ANSWER);
     ASSERT_NE(run.err.find("counting_out: steps to "), std::string::npos) << run.err;
     const std::vector<std::string> lines = shown_lines(run.err);
     EXPECT_EQ(lines.size(), 1u) << run.err;
     EXPECT_EQ(lines.back(), "") << run.err;
 }
+
+// A search whose first answer is read, as by "| head -1", or whose output has no reader from the
+// start, while its next answer is minutes away.
+struct GoneReader {
+    const char* name;
+    const char* first_answer;  // what the reader reads before it goes; empty: no reader at all
+    bool socket;               // standard output a stream socket, not a pipe
+};
+
+void PrintTo(const GoneReader& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const GoneReader GONE_READERS[] = {
+    {"RingSearchToAPipe", "513\n", false},
+    {"RingSearchToASocket", "513\n", true},
+    {"RingSearchToAPipeNobodyReads", "", false},
+};
+
+class OutputReaderGone : public testing::TestWithParam<GoneReader> {};
+
+TEST_P(OutputReaderGone, EndsTheRunAsTheClosedPipeWould) {
+    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
+    // The first answer goes out within about a second; the reader then closes its end, and the
+    // program ends by SIGPIPE, as its next write would, without going on to that write.
+    const GoneReader& row = GetParam();
+    const std::string first_answer = row.first_answer;
+    RunOptions options;
+    options.stdout_closed_pipe = first_answer.empty();
+    options.stdout_pipe = !first_answer.empty();
+    options.stdout_socket = row.socket;
+    options.close_on_sight = first_answer;
+    options.time_limit_seconds = 30;
+    const ProgramRun run =
+        run_program(COUNTING_OUT_PATH, "brindaloo.in",
+                    first_answer.empty() ? "2000000 0" : "134 2000000 0", options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.signal, SIGPIPE);
+    EXPECT_EQ(run.out.rfind(first_answer, 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, OutputReaderGone, testing::ValuesIn(GONE_READERS),
+                         [](const testing::TestParamInfo<GoneReader>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ProgressLine, KeepsAwayFromAnswersPipedToTheSameTerminal) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";

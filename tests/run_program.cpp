@@ -228,6 +228,8 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
         } else {
             readings[0].end = ends[0];
             fcntl(ends[0], F_SETFL, O_NONBLOCK);
+            // Not the program's to hold: it would keep the pipe read when the test closes it.
+            fcntl(ends[0], F_SETFD, FD_CLOEXEC);
             // The copy goes to the terminal of standard error, as tee run there would write it.
             if (options.stdout_tee) readings[0].copy_to = dup(err_end);
         }
