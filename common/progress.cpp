@@ -169,6 +169,10 @@ bool progress_check_clock() {
     return true;
 }
 
+void progress_reading() {
+    if (progress_state::on) look_at_clock();
+}
+
 void progress_show(const char* format, ...) {
     char text[160];
     std::va_list args;

@@ -33,6 +33,11 @@ void progress_start(const char* program, void (*each_second)());
 // a refresh of the line is due.
 bool progress_check_clock();
 
+// For each read of the input, which can go on long with no case done (across a long stretch of
+// white space or of leading zeros in a file, say): looks at the clock as progress_check_clock
+// does, so that the hook still gets its second, but leaves the line to the next progress_due.
+void progress_reading();
+
 // Counts work units done (a case loop's estimate of its cost, say a case's blocks cubed, or the
 // steps times the ring size of a search) and returns true when the line is due for a refresh: the
 // caller then calls progress_show. Looks at the clock only every few million units.
