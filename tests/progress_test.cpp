@@ -262,7 +262,6 @@ std::vector<Typist> typists() {
 class TypedInterrupt : public testing::TestWithParam<Typist> {};
 
 TEST_P(TypedInterrupt, LeavesNoTraceOfTheLine) {
-    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
     // Ctrl-C typed once the line shows: the terminal echoes "^C" after the line, where the cursor
     // is, and the program ends as SIGINT ends it. At every width the line and the echo fit on the
     // row, so its erasure leaves the row blank and the cursor on it, for the shell's prompt.
@@ -352,7 +351,6 @@ const GoneReader GONE_READERS[] = {
 class OutputReaderGone : public testing::TestWithParam<GoneReader> {};
 
 TEST_P(OutputReaderGone, EndsTheRunAsTheClosedPipeWould) {
-    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
     // The first answer goes out within about a second; the reader then closes its end, and the
     // program ends by SIGPIPE, as its next write would, without going on to that write.
     const GoneReader& row = GetParam();
