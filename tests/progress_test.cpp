@@ -211,7 +211,6 @@ void PrintTo(const EndingSignal& ending, std::ostream* out) {
 class EndedBySignal : public testing::TestWithParam<EndingSignal> {};
 
 TEST_P(EndedBySignal, LeavesNoLineBehind) {
-    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
     // The signal comes once the line shows; the program ends as the signal ends it, the line
     // erased (the shell's prompt then starts a clean line).
     RunOptions options = on_terminal(GetParam().term);
