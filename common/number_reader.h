@@ -159,4 +159,4 @@ TextPosition reader_position(const NumberReader& reader);
 
 // The inline paths: how bytes are classified and converted many at a time, apart from the
 // contract above.
-#include "number_chunks.h"
+#include "number_reader_inline.h"
