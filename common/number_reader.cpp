@@ -187,23 +187,6 @@ ByteSource reader_wrap_source(NumberReader& r, ByteSource wrapper) {
     return wrapped;
 }
 
-ReaderMark reader_try_buffered(NumberReader& r) {
-    r.buffered_only = true;
-    r.ran_short = false;
-    return {r.pos, r.token};
-}
-
-bool reader_end_try(NumberReader& r, ReaderMark mark) {
-    r.buffered_only = false;
-    if (!r.ran_short) return false;
-    // No refill ran during the try, so the buffered bytes have not moved since mark.
-    r.ran_short = false;
-    r.pos = mark.pos;
-    r.token = mark.token;
-    r.found[0] = '\0';
-    return true;
-}
-
 bool read_ahead_more(NumberReader& r) {
     r.ahead_next = 0;
     r.ahead_count =

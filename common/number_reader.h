@@ -111,14 +111,14 @@ struct ReaderMark {
 // there, and the try has run short. For a caller holding work that must be done before the
 // reader may wait for input (answers not yet written). Returns where the try begins.
 // REQUIRES: no try under way.
-ReaderMark reader_try_buffered(NumberReader& reader);
+inline ReaderMark reader_try_buffered(NumberReader& reader);
 
 // Ends the try that began at mark. Returns false when no read in it ran short: what they returned
 // stands, and the reader is past them. Returns true when one did: the reader is back at mark, as
 // before the try, and what the reads in it returned is void (found is emptied); the caller does
 // what must come before a wait and reads the same again. REQUIRES: mark is what
 // reader_try_buffered returned for it.
-bool reader_end_try(NumberReader& reader, ReaderMark mark);
+inline bool reader_end_try(NumberReader& reader, ReaderMark mark);
 
 // Skips white space (blank, tab, line break, carriage return, vertical tab, form feed), then reads
 // an optional '+' or '-' and decimal digits; the number ends at the first non-digit, which stays

@@ -1,6 +1,7 @@
 // The number reader's inline paths: read_number, read_numbers and read_counted, built on the
-// digit tricks of number_chunks.h. Internal to the reader: number_reader.h includes it after its
-// contract, which these keep; include number_reader.h.
+// digit tricks of number_chunks.h, and the tries that the case loops make on every case. Internal
+// to the reader: number_reader.h includes it after its contract, which these keep; include
+// number_reader.h.
 #pragma once
 
 #include <cstddef>
@@ -132,4 +133,21 @@ inline CountedValues read_counted(NumberReader& reader, std::int32_t max_count,
         got.read = read_numbers(reader, values, per_count * got.count, got.values_result);
     }
     return got;
+}
+
+inline ReaderMark reader_try_buffered(NumberReader& reader) {
+    // ran_short is false outside a try: only a read in one sets it, and reader_end_try clears it.
+    reader.buffered_only = true;
+    return {reader.pos, reader.token};
+}
+
+inline bool reader_end_try(NumberReader& reader, ReaderMark mark) {
+    reader.buffered_only = false;
+    if (!reader.ran_short) return false;
+    // No refill ran during the try, so the buffered bytes have not moved since mark.
+    reader.ran_short = false;
+    reader.pos = mark.pos;
+    reader.token = mark.token;
+    reader.found[0] = '\0';
+    return true;
 }

@@ -92,11 +92,12 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
         // First only from the buffered bytes; when the case goes on past them, every case read so
         // far is answered before the reader may wait for the rest (and hand the answers over).
         const ReaderMark mark = reader_try_buffered(reader);
-        CountedValues counted = read_counted(reader, capacity, 3, dimensions + 3 * read_at);
-        if (reader_end_try(reader, mark)) {
+        CountedValues counted = {};
+        for (bool in_try = true;; in_try = false) {
+            counted = read_counted(reader, capacity, 3, dimensions + 3 * read_at);
+            if (!in_try || !reader_end_try(reader, mark)) break;
             solve_held(program, writer, case_number, held);
             read_at = 0;
-            counted = read_counted(reader, capacity, 3, dimensions);
         }
         const std::int32_t count = counted.count;
         const std::int32_t got = counted.read;
