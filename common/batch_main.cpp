@@ -79,8 +79,7 @@ int run_batch(const BatchProgram& program, const char* path) {
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     writer_attach(writer, STDOUT_FILENO, terminal);
     if (!terminal) {
-        input_source = reader.source;
-        reader.source = ByteSource{read_or_hand_over, nullptr};
+        input_source = reader_wrap_source(reader, ByteSource{read_or_hand_over, nullptr});
     }
     progress_start(program.name, terminal ? nullptr : hand_over_answers);
     const bool finished = program.loop(reader, writer, failure, program.context);
