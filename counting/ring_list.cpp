@@ -18,10 +18,9 @@ struct LineCount {
     std::uint64_t line_start = 0;  // the offset of the byte after the last of them
 };
 
-// The offset in the input of the buffered byte at index.
-std::uint64_t input_offset(const NumberReader& reader, std::int64_t index) {
-    return reader.passed_bytes +
-           static_cast<std::uint64_t>(index - std::int64_t{READ_BUFFER_FRONT});
+// The offset in the input just past the buffered bytes.
+std::uint64_t buffered_end_offset(const NumberReader& reader) {
+    return reader.passed_bytes + (reader.end - READ_BUFFER_FRONT);
 }
 
 // Counts the line feeds of the buffered bytes from count.counted_to up to offset to (nothing when
@@ -61,21 +60,16 @@ bool run_ring_list_cases(NumberReader& reader, ReportWriter& writer, BatchFailur
         // First from the buffered bytes alone: when the number goes on past them, they are counted
         // before the refill that lets some of them go, and the number is read again.
         std::int32_t ring_size = 0;
-        const std::size_t start = reader.pos;
-        reader.hold = true;
+        const ReaderMark mark = reader_try_buffered(reader);
         ReadResult result = read_number(reader, ring_size);
-        reader.hold = false;
-        if (reader.held) {
-            reader.held = false;
-            reader.pos = start;
-            count_lines_to(reader, count,
-                           input_offset(reader, static_cast<std::int64_t>(reader.end)));
+        if (reader_end_try(reader, mark)) {
+            count_lines_to(reader, count, buffered_end_offset(reader));
             result = read_number(reader, ring_size);
         }
         if (!is_ring_to_answer(result, ring_size) || listed == MAX_RING_CASES) {
             return end_rings(reader, failure, result, ring_size, listed);
         }
-        const std::uint64_t at = input_offset(reader, reader.token);
+        const std::uint64_t at = reader_token_offset(reader);
         TextPosition where{};
         if (count.counted_to < reader.passed_bytes) {
             // More than one refill in one read (white space longer than the buffer) let bytes go
