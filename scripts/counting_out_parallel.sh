@@ -11,7 +11,8 @@
 # (counting_out --steps FIRST-LAST). Ranges go out in order, each carrying the rings for which no
 # range before it has reported a step; a ring's answer is the step of the earliest range that
 # holds one, known once every range before it has ended. A coordinator (the Perl program below)
-# writes the records as parallel reads them, reads the jobs' answers as they come, prints each
+# writes the records as parallel reads them, reads the jobs' answers as they come (from the files
+# parallel keeps a job's output in, named as each job ends, and a part's as it goes), prints each
 # answer in file order as soon as it and all before it are known, shows the progress line, and
 # ends as a run on the input would end: with the listing's message and status once every ring
 # listed is answered, or at the first ring that no step works for, or at the first that a job
@@ -314,8 +315,8 @@ fi
 
 # The jobs, run by sh on whichever machine parallel chooses, with the program as $1; each reads
 # the first line of its record ("@ all" or "@ FIRST-LAST"), and the rest goes to counting_out: a
-# part answered whole, or a range of steps, whose lines parallel passes on only where they hold a
-# step, numbered so that the coordinator knows the ring of each. Both end with a line of
+# part answered whole, or a range of steps, whose lines go on only where they hold a step,
+# numbered so that the coordinator knows the ring of each. Both end with a line of
 # counting_out's status and the machine's name. A record with nothing in it (the one parallel
 # may start when its input ends) is nothing to do.
 # shellcheck disable=SC2016  # expanded by the job's shell
@@ -338,7 +339,8 @@ use IO::Poll qw(POLLIN POLLOUT POLLPRI POLLERR POLLHUP);
 use Time::HiRes qw(time);
 
 # Settings as NAME=VALUE arguments: the listing (list, list_status, list_message), the input's
-# name in messages (shown), parallel's files (joblog, parallel_err), the layout (split_above, -1
+# name in messages (shown), parallel's files (joblog, jobs: the jobs' results, parallel_err),
+# the layout (split_above, -1
 # for the default; lines; range_steps; range_work; range_multiple; slots; one_part_work) and
 # pipe_ignored; then "--" and parallel's command line.
 my %setting;
@@ -445,7 +447,16 @@ sub next_record {
     my $width = $setting{range_steps};
     if ($width == 0) {
         my $multiple = $setting{range_multiple};
-        $width = int(($setting{range_work} + $largest_open - 1) / $largest_open);
+        my $most = int(($setting{range_work} + $largest_open - 1) / $largest_open);
+        # The least steps of rings lie within a few times their size: ranges start at a quarter
+        # of the largest ring's size, and for the first round of job slots, which go out before
+        # any range has reported and so carry every ring, at a sixteenth, so that the reports
+        # that leave answered rings out of the ranges after them come soon. Each round after
+        # doubles them (fewer rings, and the cost of starting a job, stay small beside them), as
+        # far as a range's work allows.
+        my $round = int(@ranges / $setting{slots});
+        $width = $largest_open / 16 * 2**($round < 10 ? $round : 10);
+        $width = $most if $width > $most;
         $width = int(($width + $multiple - 1) / $multiple) * $multiple;
     }
     my $first = $range_first;
@@ -524,14 +535,10 @@ sub advance {
 sub job_reason {
     my ($seq, $how, $host) = @_;
     my $first;
-    if (open(my $messages, '<', $setting{parallel_err})) {
-        while (my $line = <$messages>) {
-            if ($line =~ /^$seq\t(.*?)\r?$/) {
-                $first = $1;
-                last;
-            }
-        }
+    if (open(my $messages, '<', "$setting{jobs}/$seq.err")) {
+        $first = <$messages>;
         close($messages);
+        $first =~ s/\r?\n$// if defined $first;
     }
     my $why = defined $first && $first ne '' ? $first : $how;
     return defined $host && $host ne '' && $host ne ':' ? "on $host: $why" : $why;
@@ -539,7 +546,7 @@ sub job_reason {
 
 # A record's job has ended: with counting_out's status and the machine's name, after printed
 # lines (for a range; a part counts its answers), or (status undef) without saying so. A failure
-# is told once parallel's job log has the job: by then its messages have been passed on too.
+# is told once parallel's job log has the job, which names the machine where it ran.
 sub job_ended {
     my ($seq, $status, $host, $printed, $how) = @_;
     my $record = $records[$seq - 1];
@@ -602,26 +609,11 @@ sub settle_ranges {
     }
 }
 
-# A line parallel passed on: "SEQ\tTEXT".
-sub job_line {
-    my ($line) = @_;
-    my ($seq, $text) = $line =~ /^(\d+)\t(.*)$/s or return;
-    my $record = $records[$seq - 1];
-    return if !defined $record || defined $record->{status};
-    if ($record->{range}) {
-        my ($number, $what) = $text =~ /^(\d+):(.*)$/s or return job_ended($seq, undef, undef, 0,
-            "the job printed \"$text\"");
-        if ($what =~ /^end (\d+) ?(.*)$/) { return job_ended($seq, $1, $2, $number - 1) }
-        my $id = $record->{ids}[$number - 1];
-        if (!defined $id || $what !~ /^[0-9]+$/) {
-            return job_ended($seq, undef, undef, 0, "the job printed \"$what\"");
-        }
-        if (!defined $reported[$id] || $seq < $reported[$id]) {
-            $open_dirty = 1 unless defined $reported[$id];
-            ($reported[$id], $step_reported[$id]) = ($seq, $what);
-        }
-        return;
-    }
+# A line of a record's job, as read from its results.
+sub record_line {
+    my ($record, $text) = @_;
+    return if defined $record->{status};
+    my $seq = $record->{seq};
     if ($text =~ /^end (\d+) ?(.*)$/) { return job_ended($seq, $1, $2) }
     my $id = $record->{ids}[$record->{got}];
     if (!defined $id || $text !~ /^[0-9]+$/) {
@@ -629,6 +621,35 @@ sub job_line {
     }
     ++$record->{got};
     answer($id, $text);
+}
+
+# The whole results of a range's job: "NUMBER:STEP" for the rings of the record (by number) that
+# hold a step in the range, then "NUMBER:end STATUS HOST". Read in one pass of a pattern: a stale
+# range reports a step for most rings it carries.
+sub range_results {
+    my ($record, $text) = @_;
+    my ($ids, $seq) = ($record->{ids}, $record->{seq});
+    my $steps = 0;
+    while ($text =~ /^(\d+):(\d+)\n/mg) {
+        my $id = $ids->[$1 - 1];
+        last unless defined $id;
+        ++$steps;
+        if (!defined $reported[$id] || $seq < $reported[$id]) {
+            $open_dirty = 1 unless defined $reported[$id];
+            ($reported[$id], $step_reported[$id]) = ($seq, $2);
+        }
+    }
+    my $lines = ($text =~ tr/\n//);
+    if ($text =~ /(?:^|\n)(\d+):end (\d+) ?(.*)\n\z/ && $steps == $lines - 1) {
+        return job_ended($seq, $2, $3, $1 - 1);
+    }
+    # Not what a job prints: a job program of another kind, or a job cut short.
+    for my $line (split(/\n/, $text)) {
+        next if $line =~ /^(\d+):(\d+)$/ && defined $ids->[$1 - 1];
+        return job_ended($seq, undef, undef, 0, "the job printed \"$line\"")
+            if $line !~ /^\d+:end /;
+    }
+    job_ended($seq, undef, undef, 0);
 }
 
 # The jobs that ended without their last line (a machine that cannot be reached, a job killed),
@@ -653,6 +674,33 @@ sub read_joblog {
         tell_failure($record) if $record->{failure};
     }
     close($log);
+}
+
+# The results of a record's job, read as far as they go: parallel writes each job's standard
+# output to a file of its own, and names the file once the job has ended.
+sub read_results {
+    my ($record, $ended) = @_;
+    return if defined $record->{status} || ($record->{range} && !$ended);
+    my $results;
+    if (!open($results, '<', "$setting{jobs}/$record->{seq}")) {
+        job_ended($record->{seq}, undef, undef, 0) if $ended;
+        return;
+    }
+    if ($record->{range}) {
+        local $/;
+        range_results($record, <$results> // '');
+        close($results);
+        return;
+    }
+    seek($results, $record->{read} // 0, 0);
+    while (my $line = <$results>) {
+        last if $line !~ /\n$/ && !$ended;
+        $record->{read} += length $line;
+        chomp($line);
+        record_line($record, $line);
+    }
+    close($results);
+    job_ended($record->{seq}, undef, undef, 0) if $ended && !defined $record->{status};
 }
 
 # The progress line, on standard error when it is a terminal, as counting_out shows its own.
@@ -752,7 +800,8 @@ close($jobs_output);
 for my $handle ($to_jobs, $from_jobs) {
     fcntl($handle, F_SETFL, fcntl($handle, F_GETFL, 0) | O_NONBLOCK);
 }
-my ($pending, $input_open, $jobs_text, $last_tick) = ('', 1, '', 0);
+my ($pending, $input_open, $jobs_text, $last_tick, $next_unended) = ('', 1, '', 0, 0);
+my @finished;  # the results files parallel has named, not yet read
 # Reaps a child (waiting for one when block is set): parallel, or a process this one has taken in.
 my $parallel_ended = 0;
 sub reap {
@@ -790,7 +839,7 @@ while (!defined $ending || length $out) {
     $poll->mask($to_jobs => POLLOUT) if $input_open;
     # Asking for nothing that a pipe has, an error or hang-up alone wakes the poll.
     $poll->mask(\*STDOUT => POLLPRI) if $copied;
-    $poll->poll(0.25);
+    $poll->poll(@finished ? 0 : 0.25);
     if ($input_open && $poll->events($to_jobs) & (POLLOUT | POLLERR | POLLHUP)) {
         my $wrote = syswrite($to_jobs, $pending);
         if (defined $wrote) {
@@ -807,13 +856,24 @@ while (!defined $ending || length $out) {
         last;
     }
     my $got = sysread($from_jobs, $jobs_text, 1 << 16, length $jobs_text);
-    my $at_end = defined $got && $got == 0;
+    my $at_end = defined $got && $got == 0;  # once the results named so far are read too
     my $cut = rindex($jobs_text, "\n");
-    if ($cut >= 0) {
-        job_line($_) for split(/\n/, substr($jobs_text, 0, $cut + 1, ''));
+    push @finished, split(/\n/, substr($jobs_text, 0, $cut + 1, '')) if $cut >= 0;
+    # One job's results a round, so that new records go out between them.
+    if (@finished) {
+        my ($seq) = shift(@finished) =~ m{/(\d+)$};
+        read_results($records[$seq - 1], 1) if defined $seq && $records[$seq - 1];
     }
+    $at_end &&= !@finished;
     1 while reap(0) > 0;
-    read_joblog() if $at_end || time - $last_tick >= 0.25;
+    if ($at_end || time - $last_tick >= 0.25) {
+        # The answers a part's job has written so far.
+        for my $record (@records[$next_unended .. $#records]) {
+            read_results($record, 0) unless $record->{range};
+        }
+        ++$next_unended while $next_unended < @records && defined $records[$next_unended]{status};
+        read_joblog();
+    }
     settle_ranges();
     advance();
     if (time - $last_tick >= 0.25) {
@@ -878,14 +938,14 @@ PERL
 layout_split=-1
 [ "$split_given" = 0 ] && [ "$lines" -eq 0 ] || layout_split="$split_above"
 perl -e "$coordinator" list="$work/list" list_status="$list_status" \
-    list_message="$work/list.err" shown="$shown" joblog="$work/joblog" \
+    list_message="$work/list.err" shown="$shown" joblog="$work/joblog" jobs="$work/jobs" \
     parallel_err="$work/parallel.err" \
     split_above="$layout_split" \
     lines="$lines" range_steps="$range_steps" range_work="$range_work" \
     range_multiple="$range_multiple" slots="$slots" one_part_work="$one_part_work" \
     pipe_ignored="$pipe_ignored" -- \
     parallel "${parallel_options[@]}" --pipe -N1 --block 64k --recstart @ --recend '\n' \
-    --line-buffer --tagstring '{#}' --joblog "$work/joblog" \
+    --results "$work/jobs/{#}" --files --joblog "$work/joblog" \
     --termseq TERM,200,TERM,100,TERM,50,KILL,25 -q sh -c "$job" sh "$job_program" &
 coordinator_pid=$!
 children=("$coordinator_pid")
