@@ -4,12 +4,14 @@
 // the fastest runs of both programs; the median of the per-pair ratios is shown beside it.
 //
 // Usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million] [--million-pairs N]
-//                       [--null]
+//                       [--over-cores] [--null]
 //   --pairs N    timed pairs per workload, after one warm-up pair (default 5)
 //   --quick      1 timed pair per workload
 //   --only TEXT  only the workloads whose name contains TEXT
 //   --million    also the ring of 1,000,000: one run of ours (some 25 s) and then one of
 //                counting_out_parallel on every core; with --million-pairs N, N such pairs
+//   --over-cores also every ring to 100,000 through counting_out_parallel on every core, against
+//                one run (with --million, to 1,000,000 too, run --million-pairs times)
 //   --null       standard output of the timed runs to /dev/null, so that the ratio compares
 //                reading and solving without the writing of a file
 //
@@ -632,6 +634,87 @@ bool measure_large_rings(const std::string& work, int pairs, bool million, int m
     return passed;
 }
 
+// A table of rings through counting_out_parallel on every core, against one counting_out run on
+// it: wall time, the fastest of each, and the same bytes from both.
+struct CoresTable {
+    const char* name;
+    const char* folder;
+    std::int32_t last_ring;  // every ring from 2 to it
+    bool million;            // only with --million, and run --million-pairs times
+    bool ratio_goal;         // one run / every core at least min(6, 0.4 x cores)
+    double seconds_goal;     // every core at most (0: none)
+};
+
+const CoresTable CORES_TABLES[] = {
+    {"P1 every ring to 100,000", "cores_100000", 100000, false, true, 0},
+    {"P2 every ring to 1,000,000", "cores_1000000", 1000000, true, false, 180},
+};
+
+// Times each table over every core (--over-cores), the one run and the run over every core in
+// turn, and prints their table. Returns false when a run failed or the two printed other bytes.
+bool measure_tables_over_cores(const std::string& work, int pairs, bool million, int million_pairs,
+                               const char* only) {
+    if (!is_program(COUNTING_OUT_PATH) || !is_program(COUNTING_OUT_PARALLEL_PATH)) return true;
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    const double ratio_goal = std::min(6.0, 0.4 * static_cast<double>(processors));
+    bool passed = true;
+    bool any = false;
+    for (const CoresTable& table : CORES_TABLES) {
+        if ((table.million && !million) || std::strstr(table.name, only) == nullptr) continue;
+        const std::string folder = work + "/" + table.folder;
+        std::FILE* out = mkdir(folder.c_str(), 0700) == 0
+                             ? std::fopen((folder + "/brindaloo.in").c_str(), "w")
+                             : nullptr;
+        if (out == nullptr) return false;
+        write_rings(out, 2, table.last_ring);
+        if (std::fclose(out) != 0) return false;
+        std::vector<double> one;
+        std::vector<double> cores;
+        const int runs = table.million ? million_pairs : pairs;
+        for (int run = 0; run < runs; ++run) {
+            std::fprintf(stderr, "%s: run %d of %d, alone and over every core\n", table.name,
+                         run + 1, runs);
+            const Run alone = run_program(COUNTING_OUT_PATH, folder, "one", false);
+            const Run over = run_program(COUNTING_OUT_PARALLEL_PATH, folder, "cores", false);
+            if (alone.status != 0 || over.status != 0 ||
+                !same_bytes(folder + "/one.out", folder + "/cores.out")) {
+                std::fprintf(stderr, "%s: status %d alone, %d over every core, or other bytes\n",
+                             table.name, alone.status, over.status);
+                passed = false;
+                break;
+            }
+            one.push_back(alone.seconds);
+            cores.push_back(over.seconds);
+        }
+        if (cores.empty()) continue;
+        if (!any) {
+            std::printf(
+                "\nTables of rings through counting_out_parallel on every core (%ld here), "
+                "against one counting_out run (wall time, fastest of %d pairs; of %d for the "
+                "table to 1,000,000), the same bytes:\n\n"
+                "| workload | one run | every core | speed-up | goal | goal met |\n"
+                "|---|--:|--:|--:|--:|---|\n",
+                processors, pairs, million_pairs);
+            any = true;
+        }
+        const double one_fastest = *std::min_element(one.begin(), one.end());
+        const double cores_fastest = *std::min_element(cores.begin(), cores.end());
+        const double ratio = one_fastest / cores_fastest;
+        char goal[64] = "-";
+        bool met = true;
+        if (table.ratio_goal) {
+            std::snprintf(goal, sizeof goal, ">= %.3gx", ratio_goal);
+            met = ratio >= ratio_goal;
+        } else if (table.seconds_goal > 0) {
+            std::snprintf(goal, sizeof goal, "<= %.0f s", table.seconds_goal);
+            met = cores_fastest <= table.seconds_goal;
+        }
+        std::printf("| %s over every core | %.3f s | %.3f s | %.1fx | %s | %s |\n", table.name,
+                    one_fastest, cores_fastest, ratio, goal, met ? "yes" : "NO");
+    }
+    return passed;
+}
+
 void print_table(const Result* results, int pairs) {
     std::printf(
         "%d timed pair%s per workload after one warm-up pair; our programs' kernels built for "
@@ -697,7 +780,7 @@ void print_table(const Result* results, int pairs) {
 }
 
 bool parse_arguments(int argc, char** argv, int& pairs, const char*& only, bool& million,
-                     int& million_pairs) {
+                     int& million_pairs, bool& over_cores) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
@@ -709,6 +792,8 @@ bool parse_arguments(int argc, char** argv, int& pairs, const char*& only, bool&
             only = argv[++i];
         } else if (arg == "--million") {
             million = true;
+        } else if (arg == "--over-cores") {
+            over_cores = true;
         } else if (arg == "--million-pairs" && i + 1 < argc) {
             million_pairs = std::atoi(argv[++i]);
             if (million_pairs < 1) return false;
@@ -728,10 +813,11 @@ int main(int argc, char** argv) {
     const char* only = "";
     bool million = false;
     int million_pairs = 1;
-    if (!parse_arguments(argc, argv, pairs, only, million, million_pairs)) {
+    bool over_cores = false;
+    if (!parse_arguments(argc, argv, pairs, only, million, million_pairs, over_cores)) {
         std::fprintf(stderr,
                      "usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million "
-                     "[--million-pairs N]] [--null]\n");
+                     "[--million-pairs N]] [--over-cores] [--null]\n");
         return 2;
     }
     if (!goals_name_workloads()) return 1;
@@ -751,6 +837,9 @@ int main(int argc, char** argv) {
     }
     print_table(results, pairs);
     passed = measure_large_rings(work, pairs, million, million_pairs, only) && passed;
+    if (over_cores) {
+        passed = measure_tables_over_cores(work, pairs, million, million_pairs, only) && passed;
+    }
     if (passed) {
         std::error_code ignored;
         std::filesystem::remove_all(work, ignored);

@@ -10,6 +10,8 @@
 #                x86-64 baseline alone
 #   --million    also time the ring of 1,000,000, once alone and once over every core with
 #                counting_out_parallel (--million-pairs N: N such pairs)
+#   --over-cores also time every ring to 100,000 through counting_out_parallel on every core
+#                against one counting_out run (with --million, every ring to 1,000,000 too)
 #   --reader     run the benchmark of the number reader instead
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
