@@ -28,6 +28,9 @@
 #              (skipped, with a word, where a mount namespace cannot be made)
 #   check-counting-parallel.sh GROUP COUNTING_OUT_PARALLEL COUNTING_OUT
 set -uo pipefail
+# make_standins, the stand-ins for other machines.
+# shellcheck source=scripts/standin-machines.sh
+source "$(dirname "${BASH_SOURCE[0]}")/standin-machines.sh"
 group="$1"
 built_parallel="$(readlink -f "$2")"
 built_program="$(readlink -f "$3")"
@@ -468,7 +471,7 @@ answered: .*$work/none/counting_out: .*not found$" got.err; then
 #!/usr/bin/env bash
 input="\$(cat)"
 if [ "\$1" = --steps ]; then
-    paste -d' ' <(grep -vx 0 <<<"\$input") <("$program" "\$@" <<<"\$input") |
+    paste -d' ' <(awk 'NF && \$1 != 0' <<<"\$input") <("$program" "\$@" <<<"\$input") |
         awk '{ print \$1 == 8 ? "none" : \$2 }'
     exit
 fi
@@ -497,40 +500,9 @@ EOF
                  "namespace cannot be made here (unshare -m)"
             exit 77
         fi
-        # Each stand-in machine: its own /tmp, with its HOME and the programs installed in it.
-        for machine in one two; do
-            mkdir -p "$work/machines/$machine/home" "$work/machines/$machine/bin"
-            cp "$built_program" "$work/machines/$machine/bin/counting_out"
-        done
-        # The stand-in for ssh, given to parallel as an sshlogin's command: parallel runs it as
-        # "STANDIN MACHINE -- COMMAND...". It runs the command with sh, as sshd runs it with the
-        # login shell, in a mount namespace in which /tmp is the machine's own folder, with the
-        # environment of a fresh login and the machine's programs first on the PATH. As with ssh,
-        # the command runs apart from the client, in a session of its own that ends once the
-        # client has gone (as sshd ends a session whose connection has closed): ending the client
-        # does not end the command, and what parallel's wrapper runs there must notice it.
-        cat >"$work/standin" <<EOF
-#!/usr/bin/env bash
-machine="\$1"
-shift
-[ "\${1-}" = -- ] && shift
-echo "\$machine" >>"$work/logins"
-setsid "$work/session" "\$\$" "$work/machines/\$machine" "\$*" <&0 &
-wait "\$!"
-EOF
-        cat >"$work/session" <<EOF
-#!/usr/bin/env bash
-echo "\$\$" >>"$work/sessions"
-unshare -m sh -c 'mount --bind "\$0" /tmp && cd /tmp/home &&
-    exec env -i HOME=/tmp/home PATH=/tmp/bin:/usr/bin:/bin SHELL=/bin/sh LOGNAME=root USER=root \
-    sh -c "\$1"' "\$2" "\$3" <&0 &
-command=\$!
-while kill -0 "\$1" 2>/dev/null; do
-    kill -0 "\$command" 2>/dev/null || { wait "\$command"; exit; }
-    sleep 0.05
-done
-EOF
-        chmod +x "$work/standin" "$work/session"
+        # Each stand-in machine: its own /tmp, with its HOME and the programs installed in it,
+        # and the stand-in for ssh that logs in to them.
+        make_standins "$work" "$built_program" one two
         logins="2/$work/standin one,2/$work/standin two"
         remote_inputs=(
             "$(seq 2 300 | tr '\n' ' ')$(seq 16000 16 17000 | tr '\n' ' ')0\n"

@@ -350,8 +350,47 @@ while (@ARGV && $ARGV[0] ne '--') {
 }
 shift(@ARGV);
 my @parallel_command = @ARGV;
+
+# A signal: parallel ends its jobs, and the answers known by then are written.
+my ($stop_signal, $parallel_pid, $stop_new) = (undef, undef, 0);
+for my $signal (qw(INT TERM HUP)) {
+    $SIG{$signal} = sub {
+        $stop_signal //= $signal;
+        $stop_new = 1;
+        kill('INT', $parallel_pid);
+    };
+}
+$SIG{PIPE} = 'IGNORE';
+
+# parallel, a child of this process, started first (it takes a moment to start), which also takes
+# in the processes its jobs leave behind (Linux), so that they are reaped as soon as they end:
+# parallel waits until the process group of every job it ends is gone, and where the system's
+# first process reaps late, that wait would outlast the run.
+eval { require 'syscall.ph'; syscall(&SYS_prctl, 36, 1, 0, 0, 0) };  # PR_SET_CHILD_SUBREAPER
+pipe(my $jobs_input, my $to_jobs) or die("pipe: $!\n");
+pipe(my $from_jobs, my $jobs_output) or die("pipe: $!\n");
+# The signals wait while the child is made: before its exec it must not run this process's
+# handlers.
+my $ending_signals = POSIX::SigSet->new(SIGINT, SIGTERM, SIGHUP);
+my $signals_before = POSIX::SigSet->new;
+sigprocmask(SIG_BLOCK, $ending_signals, $signals_before);
+$parallel_pid = fork() // die("fork: $!\n");
+if ($parallel_pid == 0) {
+    $SIG{$_} = 'DEFAULT' for qw(INT TERM HUP PIPE WINCH);
+    sigprocmask(SIG_SETMASK, $signals_before);
+    open(STDIN, '<&', $jobs_input) && open(STDOUT, '>&', $jobs_output)
+        && open(STDERR, '>', $setting{parallel_err}) && exec(@parallel_command);
+    POSIX::_exit(127);
+}
+sigprocmask(SIG_SETMASK, $signals_before);
+close($jobs_input);
+close($jobs_output);
+for my $handle ($to_jobs, $from_jobs) {
+    fcntl($handle, F_SETFL, fcntl($handle, F_GETFL, 0) | O_NONBLOCK);
+}
 my $NAME = 'counting_out_parallel';
 my $MAX_STEP = 2147483647;
+my $BLOCK = 1 << 16;  # parallel's block (--block)
 # What is known of a ring size: still open, answered, no step works, or a job failed it.
 my ($OPEN, $ANSWERED, $NO_STEP, $FAILED) = (0, 1, 2, 3);
 
@@ -363,16 +402,18 @@ my $case_count = 0;
 {
     open(my $list, '<', $setting{list}) or die("$setting{list}: $!\n");
     my %index;
-    while (my $line = <$list>) {
-        my $size = substr($line, 0, index($line, ' '));
-        my $id = $index{$size};
-        if (!defined $id) {
-            $id = @ring;
-            $index{$size} = $id;
-            push @ring, $size;
+    local $/ = \(1 << 20);
+    my $carry = '';
+    while (defined(my $piece = <$list>)) {
+        $piece = $carry . $piece;
+        my $cut = rindex($piece, "\n") + 1;
+        $carry = substr($piece, $cut);
+        # Each line: the ring's size, then its place.
+        for my $size (substr($piece, 0, $cut) =~ /^(-?\d+) /mg) {
+            my $id = $index{$size} //= push(@ring, $size) - 1;
+            vec($cases, $case_count++, 32) = $id;
+            vec($copies, $id, 32) = vec($copies, $id, 32) + 1;
         }
-        vec($cases, $case_count++, 32) = $id;
-        vec($copies, $id, 32) = vec($copies, $id, 32) + 1;
     }
     close($list);
 }
@@ -383,7 +424,7 @@ my (@part_rings, @range_rings);
 my $work_of = sub { my $size = $ring[$_[0]]; $size > 1 ? $size * $size : 0 };
 if ($setting{split_above} < 0) {
     my $work = 0;
-    $work += $work_of->($_) for 0 .. $#ring;
+    for (@ring) { $work += $_ * $_ if $_ > 1 }
     if ($work < $setting{one_part_work}) { @part_rings = (0 .. $#ring) } else { @range_rings = (0 .. $#ring) }
 } else {
     for my $id (0 .. $#ring) {
@@ -414,6 +455,7 @@ if ($setting{lines} > 0) {
 # The records parallel has been given, by their job's number less 1: each a part or a range, its
 # rings, the lines of answers read and, once the job has ended, its status.
 my @records;
+my $jobs_ended = 0;  # records whose job has ended
 my ($next_part, $range_first) = (0, 2);
 my @ranges;  # the range records in order, and the first of them not yet settled
 my $next_settle = 0;
@@ -421,25 +463,30 @@ my $next_settle = 0;
 # ring leaves once any range has reported a step for it.
 my @reported;  # by index: the number of the earliest range with a step, and that step
 my @step_reported;
-my ($open, $open_text, $largest_open, $open_dirty) = ([@range_rings], undef, 0, 1);
-my ($stop_new, $first_failure) = (0, undef);
+my ($open, $open_text, $largest_open, $newly_reported) = ([@range_rings], undef, 0, 0);
+my @ring_line = map { "$_\n" } @ring;  # each ring's line in a record
+my $refreshed = -1;  # when the open rings were last looked over
+my $first_failure;
 
+# Leaves the rings with a report out of the open rings and makes their text. It costs a pass over
+# them: done once the reports since the last pass are a good share of them, or a moment has passed.
 sub refresh_open {
-    return unless $open_dirty;
-    $open = [grep { !defined $reported[$_] } @$open];
+    return if defined $open_text
+        && ($newly_reported == 0 || ($newly_reported * 8 < @$open && time - $refreshed < 0.1));
+    my @still = grep { !defined $reported[$_] } @$open;
     $largest_open = 1;
-    for (@$open) { $largest_open = $ring[$_] if $ring[$_] > $largest_open }
-    $open_text = join('', map { "$ring[$_]\n" } @$open) . "0\n";
-    $open_dirty = 0;
+    for (@ring[@still]) { $largest_open = $_ if $_ > $largest_open }
+    ($open, $open_text) = (\@still, join('', @ring_line[@still]));
+    ($newly_reported, $refreshed) = (0, time);
 }
 
-# The next record's text, or undef when there is none to give.
+# The next record's text but its terminating 0, or undef when there is none to give.
 sub next_record {
     return undef if $stop_new;
     if ($next_part < @parts) {
         my $ids = $parts[$next_part++];
         push @records, {range => 0, ids => $ids, got => 0, seq => @records + 1};
-        return "@ all\n" . join('', map { "$ring[$_]\n" } @$ids) . "0\n";
+        return "@ all\n" . join('', @ring_line[@$ids]);
     }
     return undef if !@range_rings || $range_first > $MAX_STEP;
     refresh_open();
@@ -448,14 +495,14 @@ sub next_record {
     if ($width == 0) {
         my $multiple = $setting{range_multiple};
         my $most = int(($setting{range_work} + $largest_open - 1) / $largest_open);
-        # The least steps of rings lie within a few times their size: ranges start at a quarter
-        # of the largest ring's size, and for the first round of job slots, which go out before
-        # any range has reported and so carry every ring, at a sixteenth, so that the reports
-        # that leave answered rings out of the ranges after them come soon. Each round after
-        # doubles them (fewer rings, and the cost of starting a job, stay small beside them), as
-        # far as a range's work allows.
-        my $round = int(@ranges / $setting{slots});
-        $width = $largest_open / 16 * 2**($round < 10 ? $round : 10);
+        # The least steps of rings lie within a few times their size: a range of a 32nd of the
+        # largest ring's size leaves the job slots work to share. While it carries every ring
+        # (the first ranges, which go out before any has reported) a range stays that narrow, so
+        # that the reports that leave answered rings out of the ranges after them come soon; the
+        # fewer rings a range carries, the wider it goes (and the cost of starting a job stays
+        # small beside it), as far as a range's work allows.
+        my $share = @range_rings / @$open;
+        $width = $largest_open / 32 * ($share < 64 ? $share : 64);
         $width = $most if $width > $most;
         $width = int(($width + $multiple - 1) / $multiple) * $multiple;
     }
@@ -552,6 +599,7 @@ sub job_ended {
     my $record = $records[$seq - 1];
     return if defined $record->{status};
     $record->{status} = $status // -1;
+    ++$jobs_ended;
     my $count = @{$record->{ids}};
     my $done = $record->{range} ? ($printed // 0) : $record->{got};
     return if $record->{status} == 0 && $done == $count;
@@ -629,18 +677,21 @@ sub record_line {
 sub range_results {
     my ($record, $text) = @_;
     my ($ids, $seq) = ($record->{ids}, $record->{seq});
-    my $steps = 0;
-    while ($text =~ /^(\d+):(\d+)\n/mg) {
-        my $id = $ids->[$1 - 1];
-        last unless defined $id;
-        ++$steps;
-        if (!defined $reported[$id] || $seq < $reported[$id]) {
-            $open_dirty = 1 unless defined $reported[$id];
-            ($reported[$id], $step_reported[$id]) = ($seq, $2);
+    # Every line but the last, split at once: a ring's number, then its step.
+    my $end = rindex($text, "\n", length($text) - 2) + 1;
+    my @field = split(/[:\n]/, substr($text, 0, $end));
+    my $good = $text =~ /\A(?:\d+:\d+\n)*\d+:end \d+/;
+    for (my $i = 0; $good && $i < @field; $i += 2) {
+        my $id = $ids->[$field[$i] - 1];
+        if (!defined $id) {
+            $good = 0;
+            last;
         }
+        next if defined $reported[$id] && $reported[$id] < $seq;
+        ++$newly_reported unless defined $reported[$id];
+        ($reported[$id], $step_reported[$id]) = ($seq, $field[$i + 1]);
     }
-    my $lines = ($text =~ tr/\n//);
-    if ($text =~ /(?:^|\n)(\d+):end (\d+) ?(.*)\n\z/ && $steps == $lines - 1) {
+    if ($good && substr($text, $end) =~ /\A(\d+):end (\d+) ?(.*)\n\z/) {
         return job_ended($seq, $2, $3, $1 - 1);
     }
     # Not what a job prints: a job program of another kind, or a job cut short.
@@ -763,45 +814,50 @@ sub put {
     return 1;
 }
 
-# A signal: parallel ends its jobs, and the answers known by then are written.
-my ($stop_signal, $parallel_pid);
-for my $signal (qw(INT TERM HUP)) {
-    $SIG{$signal} = sub {
-        $stop_signal //= $signal;
-        $stop_new = 1;
-        kill('INT', $parallel_pid);
-    };
-}
-$SIG{PIPE} = 'IGNORE';
-
-# parallel, a child of this process, which also takes in the processes its jobs leave behind
-# (Linux), so that they are reaped as soon as they end: parallel waits until the process group
-# of every job it ends is gone, and where the system's first process reaps late, that wait would
-# outlast the run.
-eval { require 'syscall.ph'; syscall(&SYS_prctl, 36, 1, 0, 0, 0) };  # PR_SET_CHILD_SUBREAPER
-pipe(my $jobs_input, my $to_jobs) or die("pipe: $!\n");
-pipe(my $from_jobs, my $jobs_output) or die("pipe: $!\n");
-# The signals wait while the child is made: before its exec it must not run this process's
-# handlers.
-my $ending_signals = POSIX::SigSet->new(SIGINT, SIGTERM, SIGHUP);
-my $signals_before = POSIX::SigSet->new;
-sigprocmask(SIG_BLOCK, $ending_signals, $signals_before);
-$parallel_pid = fork() // die("fork: $!\n");
-if ($parallel_pid == 0) {
-    $SIG{$_} = 'DEFAULT' for qw(INT TERM HUP PIPE WINCH);
-    sigprocmask(SIG_SETMASK, $signals_before);
-    open(STDIN, '<&', $jobs_input) && open(STDOUT, '>&', $jobs_output)
-        && open(STDERR, '>', $setting{parallel_err}) && exec(@parallel_command);
-    POSIX::_exit(127);
-}
-sigprocmask(SIG_SETMASK, $signals_before);
-close($jobs_input);
-close($jobs_output);
-for my $handle ($to_jobs, $from_jobs) {
-    fcntl($handle, F_SETFL, fcntl($handle, F_GETFL, 0) | O_NONBLOCK);
-}
 my ($pending, $input_open, $jobs_text, $last_tick, $next_unended) = ('', 1, '', 0, 0);
 my @finished;  # the results files parallel has named, not yet read
+
+# Writes what parallel's standard input takes of the records now, making the next one once a
+# job slot is free for it: while parallel waits for a block of its input it starts no job and
+# reaps none, and a record made later carries fewer rings that are answered already. Each record
+# is padded with blanks before its 0 to one byte short of a whole number of parallel's blocks,
+# and the first byte of the next follows it at once: parallel reads its input a block at a time
+# and takes a record as whole once the next begins, so each record goes to a job as soon as it
+# is written, and parallel holds no record back.
+my $marker_sent = 0;  # the "@" that begins the next record has gone already
+my $no_more = 0;      # every record has been made
+sub feed_parallel {
+    while ($input_open) {
+        if (!$no_more && length $pending < $BLOCK && @records - $jobs_ended <= $setting{slots}) {
+            my $record = next_record();
+            if (defined $record) {
+                my $blanks = -(length($record) + length("0\n") + 1) % $BLOCK;
+                $pending .= substr($record, $marker_sent) . ' ' x $blanks . "0\n@";
+                $marker_sent = 1;
+                next;
+            }
+            $no_more = 1;
+        }
+        if ($pending eq '') {
+            # The input's end, once every record is written.
+            if ($no_more) {
+                close($to_jobs);
+                $input_open = 0;
+            }
+            return;
+        }
+        my $wrote = syswrite($to_jobs, $pending);
+        if (defined $wrote) {
+            substr($pending, 0, $wrote, '');
+            next;
+        }
+        return if $! == EAGAIN || $! == EWOULDBLOCK || $! == EINTR;
+        # parallel has gone: what it has started decides the rest.
+        ($pending, $input_open, $stop_new) = ('', 0, 1);
+        close($to_jobs);
+    }
+}
+
 # Reaps a child (waiting for one when block is set): parallel, or a process this one has taken in.
 my $parallel_ended = 0;
 sub reap {
@@ -821,35 +877,16 @@ while (!defined $ending || length $out) {
         $out = '';
     }
     last if defined $ending;
-    # The next records, once parallel has taken the last: small ones a few kilobytes together,
-    # since parallel starts a job only once it holds a block of its input or the input's end.
-    while ($input_open && length $pending < (1 << 16)) {
-        my $record = next_record();
-        if (defined $record) {
-            $pending .= $record;
-        } elsif ($pending eq '') {
-            close($to_jobs);
-            $input_open = 0;
-        } else {
-            last;
-        }
-    }
+    # The next records, as parallel takes them: small ones a few kilobytes together, since
+    # parallel starts a job only once it holds a block of its input or the input's end.
+    feed_parallel();
     my $poll = IO::Poll->new;
     $poll->mask($from_jobs => POLLIN);
-    $poll->mask($to_jobs => POLLOUT) if $input_open;
+    $poll->mask($to_jobs => POLLOUT) if $input_open && $pending ne '';
     # Asking for nothing that a pipe has, an error or hang-up alone wakes the poll.
     $poll->mask(\*STDOUT => POLLPRI) if $copied;
     $poll->poll(@finished ? 0 : 0.25);
-    if ($input_open && $poll->events($to_jobs) & (POLLOUT | POLLERR | POLLHUP)) {
-        my $wrote = syswrite($to_jobs, $pending);
-        if (defined $wrote) {
-            substr($pending, 0, $wrote, '');
-        } elsif ($! != EAGAIN && $! != EWOULDBLOCK && $! != EINTR) {
-            # parallel has gone: what it has started decides the rest.
-            ($pending, $input_open, $stop_new) = ('', 0, 1);
-            close($to_jobs);
-        }
-    }
+    feed_parallel() if $input_open && $poll->events($to_jobs) & (POLLOUT | POLLERR | POLLHUP);
     # A closed pipe under standard output ends the run at once, as it ends counting_out.
     if ($copied && $poll->events(\*STDOUT) & (POLLERR | POLLHUP)) {
         $output_failed = EPIPE;
@@ -859,10 +896,13 @@ while (!defined $ending || length $out) {
     my $at_end = defined $got && $got == 0;  # once the results named so far are read too
     my $cut = rindex($jobs_text, "\n");
     push @finished, split(/\n/, substr($jobs_text, 0, $cut + 1, '')) if $cut >= 0;
-    # One job's results a round, so that new records go out between them.
-    if (@finished) {
+    # The results of the jobs that have ended, for a moment at most, so that new records go out
+    # between them.
+    my $results_until = time + 0.05;
+    while (@finished && time < $results_until) {
         my ($seq) = shift(@finished) =~ m{/(\d+)$};
         read_results($records[$seq - 1], 1) if defined $seq && $records[$seq - 1];
+        feed_parallel();
     }
     $at_end &&= !@finished;
     1 while reap(0) > 0;
@@ -944,7 +984,8 @@ perl -e "$coordinator" list="$work/list" list_status="$list_status" \
     lines="$lines" range_steps="$range_steps" range_work="$range_work" \
     range_multiple="$range_multiple" slots="$slots" one_part_work="$one_part_work" \
     pipe_ignored="$pipe_ignored" -- \
-    parallel "${parallel_options[@]}" --pipe -N1 --block 64k --recstart @ --recend '\n' \
+    parallel "${parallel_options[@]}" --pipe -N1 --block 65536 --block-timeout 1 --recstart @ \
+    --recend '\n' \
     --results "$work/jobs/{#}" --files --joblog "$work/joblog" \
     --termseq TERM,200,TERM,100,TERM,50,KILL,25 -q sh -c "$job" sh "$job_program" &
 coordinator_pid=$!
