@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Reading the counts of a test run from its log; sourced by the test command's scripts.
 
 # ctest_counts LOG: prints "PASSED FAILED" from ctest's summary line in LOG, or nothing when
