@@ -724,7 +724,7 @@ int main(int argc, char** argv) {
                      "[--million-pairs N]] [--null]\n");
         return 2;
     }
-    const KernelTargetChoice& kernels = kernel_target_choice();
+    const KernelTargetChoice kernels = kernel_target_choice();
     if (kernels.choice == TargetChoice::not_built || kernels.choice == TargetChoice::not_runnable) {
         std::fprintf(stderr,
                      "run_benchmarks: %s names \"%s\", a kernel target this build lacks or this "

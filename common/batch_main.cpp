@@ -307,7 +307,7 @@ int batch_main(const BatchProgram& program, int argc, char** argv) {
         }
         path = std::strcmp(argument, "-") == 0 ? nullptr : argument;
     }
-    const KernelTargetChoice& kernels = kernel_target_choice();
+    const KernelTargetChoice kernels = kernel_target_choice();
     if (kernels.choice == TargetChoice::not_built || kernels.choice == TargetChoice::not_runnable) {
         return refuse_kernel_target(program, kernels);
     }

@@ -40,8 +40,8 @@ KernelTargetChoice choose_kernel_target(const char* value) {
     return {TargetChoice::named, value, named};
 }
 
-const KernelTargetChoice& kernel_target_choice() {
-    static const KernelTargetChoice choice =
-        choose_kernel_target(std::getenv(KERNEL_TARGET_VARIABLE));
-    return choice;
+KernelTargetChoice kernel_target_choice() {
+    // Not kept in a static: one built on first use needs the C++ runtime's guard, which would
+    // make every program load libstdc++ at start-up for nothing else.
+    return choose_kernel_target(std::getenv(KERNEL_TARGET_VARIABLE));
 }

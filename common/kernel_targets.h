@@ -54,10 +54,12 @@ struct KernelTargetChoice {
 // What value (null for unset) asks for on this processor. Safe to call at any time.
 KernelTargetChoice choose_kernel_target(const char* value);
 
-// What KERNEL_TARGET_VARIABLE asks for, read once: every family takes the same target. Safe to
-// call at any time, also while static objects are being built. A program refuses to run on a
-// choice that is not_built or not_runnable (until then its families take the fastest target).
-const KernelTargetChoice& kernel_target_choice();
+// What KERNEL_TARGET_VARIABLE asks for: the same on every call, as nothing changes the
+// environment, so every family takes the same target. Safe to call at any time, also while
+// static objects are being built (it keeps no state, so no order of their building matters). A
+// program refuses to run on a choice that is not_built or not_runnable (until then its families
+// take the fastest target).
+KernelTargetChoice kernel_target_choice();
 
 // The index of the target named name in the build's list, or KERNEL_TARGET_COUNT for a name the
 // list does not hold.
