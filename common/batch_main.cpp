@@ -44,8 +44,10 @@ void hand_over_answers() {
 }
 
 // Reads the input file, but first hands the answers over when the input has nothing for us now:
-// a slow writer must not hold back the answers of what it has sent.
+// a slow writer must not hold back the answers of what it has sent. Nor must a long stretch with
+// no case in it, which a file hands out without waiting: each read looks at the progress clock.
 long read_or_hand_over(void* /*context*/, char* to, std::size_t max) {
+    progress_reading();
     pollfd ready = {reader.descriptor, POLLIN, 0};
     if (poll(&ready, 1, 0) == 0) writer_hand_over(writer);
     return input_source.read_some(input_source.context, to, max);
