@@ -133,9 +133,19 @@ start_run() {
     run_pid=$!
 }
 
-# session_left SESSION: the processes left in the session.
+# session_left SESSION: the processes left in the session; session_empty SESSION: whether none is.
 session_left() {
     ps -o pid=,args= -s "$1"
+}
+# shellcheck disable=SC2317  # called by wait_for
+session_empty() {
+    [ -z "$(session_left "$1")" ]
+}
+
+# folder_empty FOLDER: whether the folder holds nothing.
+# shellcheck disable=SC2317  # called by wait_for
+folder_empty() {
+    [ -z "$(ls -A "$1")" ]
 }
 
 # run_ended LABEL STATUS: waits for the run that start_run started and checks that it ended with
@@ -355,6 +365,16 @@ $usage" "$parallel_script" ${row#*|}
 3" run.out || { echo "check-counting-parallel: $signal: not the answers known" >&2; status=1; }
             done
         done
+        # The driver killed outright: what it started ends the run all the same.
+        HOLD_RING=134 start_run --lines 1 -j 3
+        held_with_answers "KILL to the driver" "2
+4
+3"
+        kill -s KILL "$run_pid"
+        { wait "$run_pid"; } 2>/dev/null
+        wait_for "the end of what a killed driver started" session_empty "$run_pid"
+        wait_for "the work folder of a killed driver gone" folder_empty "$work/tmp"
+        touch "$work/release"
         # While ranges of a ring run, and while the listing still waits for the input.
         printf '7 2000 134 0' >brindaloo.in
         HOLD_RING=2000 HOLD_FROM=1011 start_run --split-above 0 --range-steps 101

@@ -334,15 +334,16 @@ use strict;
 use warnings;
 use Errno qw(EAGAIN EINTR EPIPE EWOULDBLOCK);
 use Fcntl qw(F_GETFL F_SETFL O_NONBLOCK);
+use File::Path ();
 use POSIX qw(SIGHUP SIGINT SIGTERM SIG_BLOCK SIG_SETMASK WNOHANG sigprocmask);
 use IO::Poll qw(POLLIN POLLOUT POLLPRI POLLERR POLLHUP);
 use Time::HiRes qw(time);
 
 # Settings as NAME=VALUE arguments: the listing (list, list_status, list_message), the input's
-# name in messages (shown), parallel's files (joblog, jobs: the jobs' results, parallel_err),
-# the layout (split_above, -1
-# for the default; lines; range_steps; range_work; range_multiple; slots; one_part_work) and
-# pipe_ignored; then "--" and parallel's command line.
+# name in messages (shown), the work folder (work) and parallel's files in it (joblog, jobs: the
+# jobs' results, parallel_err), the layout (split_above, -1 for the default; lines; range_steps;
+# range_work; range_multiple; slots; one_part_work) and pipe_ignored; then "--" and parallel's
+# command line.
 my %setting;
 while (@ARGV && $ARGV[0] ne '--') {
     my ($name, $value) = shift(@ARGV) =~ /^([^=]*)=(.*)$/s or die("a setting without a value\n");
@@ -353,6 +354,7 @@ my @parallel_command = @ARGV;
 
 # A signal: parallel ends its jobs, and the answers known by then are written.
 my ($stop_signal, $parallel_pid, $stop_new) = (undef, undef, 0);
+my $driver = getppid();
 for my $signal (qw(INT TERM HUP)) {
     $SIG{$signal} = sub {
         $stop_signal //= $signal;
@@ -906,6 +908,11 @@ while (!defined $ending || length $out) {
     }
     $at_end &&= !@finished;
     1 while reap(0) > 0;
+    # A driver killed outright (KILL, which it cannot catch) leaves this process to end the run.
+    if (!defined $stop_signal && getppid() != $driver) {
+        ($stop_signal, $stop_new) = ('KILL', 1);
+        kill('INT', $parallel_pid);
+    }
     if ($at_end || time - $last_tick >= 0.25) {
         # The answers a part's job has written so far.
         for my $record (@records[$next_unended .. $#records]) {
@@ -969,7 +976,11 @@ if (defined $output_failed) {
     }
     exit 1;
 }
-exit 128 + {INT => 2, TERM => 15, HUP => 1}->{$stop_signal} if defined $stop_signal;
+if (defined $stop_signal) {
+    # The driver can no longer remove the work folder when it was killed outright.
+    File::Path::remove_tree($setting{work}) if $stop_signal eq 'KILL';
+    exit 128 + {INT => 2, TERM => 15, HUP => 1, KILL => 9}->{$stop_signal};
+}
 print STDERR $ending;
 exit $end_status;
 PERL
@@ -978,7 +989,8 @@ PERL
 layout_split=-1
 [ "$split_given" = 0 ] && [ "$lines" -eq 0 ] || layout_split="$split_above"
 perl -e "$coordinator" list="$work/list" list_status="$list_status" \
-    list_message="$work/list.err" shown="$shown" joblog="$work/joblog" jobs="$work/jobs" \
+    list_message="$work/list.err" shown="$shown" work="$work" joblog="$work/joblog" \
+    jobs="$work/jobs" \
     parallel_err="$work/parallel.err" \
     split_above="$layout_split" \
     lines="$lines" range_steps="$range_steps" range_work="$range_work" \
