@@ -329,7 +329,7 @@ esac'
 
 # The coordinator: reads the listing, writes the records to parallel, reads what the jobs print,
 # writes the answers, shows the progress, and ends as a run would (its opening comment says how).
-read -r -d '' coordinator <<'PERL'
+coordinator="$(cat <<'PERL'
 use strict;
 use warnings;
 use Errno qw(EAGAIN EINTR EPIPE EWOULDBLOCK);
@@ -422,18 +422,23 @@ my $case_count = 0;
 my @failure;  # why a job failed a ring, by its index
 
 # The layout: which ring sizes go in parts, answered whole, and which by ranges of steps.
-my (@part_rings, @range_rings);
+my (@part_rings, @range_rings, @parts);
 my $work_of = sub { my $size = $ring[$_[0]]; $size > 1 ? $size * $size : 0 };
 if ($setting{split_above} < 0) {
-    my $work = 0;
-    for (@ring) { $work += $_ * $_ if $_ > 1 }
-    if ($work < $setting{one_part_work}) { @part_rings = (0 .. $#ring) } else { @range_rings = (0 .. $#ring) }
+    # A ring searched alone takes about its size squared; the rings of a file walked together
+    # about ten times the square of the largest (their least steps reach some ten times it).
+    my ($work, $largest) = (0, 0);
+    for (@ring) {
+        $work += $_ * $_ if $_ > 1;
+        $largest = $_ if $_ > $largest;
+    }
+    $work = 10 * $largest * $largest if $work > 10 * $largest * $largest;
+    if ($work < $setting{one_part_work}) { @parts = ([0 .. $#ring]) } else { @range_rings = (0 .. $#ring) }
 } else {
     for my $id (0 .. $#ring) {
         if ($ring[$id] <= $setting{split_above}) { push @part_rings, $id } else { push @range_rings, $id }
     }
 }
-my @parts;
 if ($setting{lines} > 0) {
     my @ids = @part_rings;
     push @parts, [splice(@ids, 0, $setting{lines})] while @ids;
@@ -984,6 +989,7 @@ if (defined $stop_signal) {
 print STDERR $ending;
 exit $end_status;
 PERL
+)"
 
 # Without --lines and --split-above, the coordinator chooses the layout (split_above -1).
 layout_split=-1
