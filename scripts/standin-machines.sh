@@ -30,6 +30,8 @@ echo "\$machine" >>"$folder/logins"
 setsid "$folder/session" "\$\$" "$folder/machines/\$machine" "\$*" <&0 &
 wait "\$!"
 EOF
+    # The session ends with the command's status, or once the client has gone (a watcher ends it
+    # then), leaving the command behind.
     cat >"$folder/session" <<EOF
 #!/usr/bin/env bash
 echo "\$\$" >>"$folder/sessions"
@@ -37,10 +39,12 @@ unshare -m sh -c 'mount --bind "\$0" /tmp && cd /tmp/home &&
     exec env -i HOME=/tmp/home PATH=/tmp/bin:/usr/bin:/bin SHELL=/bin/sh LOGNAME=root USER=root \
     sh -c "\$1"' "\$2" "\$3" <&0 &
 command=\$!
-while kill -0 "\$1" 2>/dev/null; do
-    kill -0 "\$command" 2>/dev/null || { wait "\$command"; exit; }
-    sleep 0.05
-done
+{ while kill -0 "\$1" 2>/dev/null; do sleep 0.05; done; kill -KILL "\$\$"; } </dev/null &
+watcher=\$!
+wait "\$command"
+status=\$?
+kill "\$watcher"
+exit "\$status"
 EOF
     chmod +x "$folder/standin" "$folder/session"
 }
