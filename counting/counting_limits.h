@@ -28,8 +28,8 @@ inline constexpr std::int32_t WIDE_LANE_MAX_RING = lane_max_ring(2147483647);
 // ring's steps, must be large enough to fill the vectors.
 inline constexpr std::int32_t LOCK_STEP_MIN_RING = 400;
 
-// The largest ring the sieve takes, on 16-bit lanes.
-inline constexpr std::int32_t SIEVE_MAX_RING = NARROW_LANE_MAX_RING;
+// The largest ring the sieve takes on 16-bit lanes; on 32-bit lanes it takes every ring.
+inline constexpr std::int32_t NARROW_SIEVE_MAX_RING = NARROW_LANE_MAX_RING;
 
 // How many times the largest ring the sizes of the open rings must add up to for the sieve to pay.
 // The sieve turns every step of a group through every count up to the largest ring open; the lane
@@ -43,3 +43,7 @@ inline constexpr std::int64_t SIEVE_SHARE = 2;
 constexpr bool sieve_pays(std::int64_t sizes, std::int32_t largest_ring) {
     return sizes >= SIEVE_SHARE * largest_ring;
 }
+
+// The most rings a table holds: a file of every ring from 2 to 1,000,000 is one table. Each ring
+// takes a word for its size and one for its answer.
+inline constexpr std::int32_t MAX_TABLE_RINGS = 1 << 20;
