@@ -56,6 +56,11 @@ struct Walk {
     using Residues = simd::Vector<std::uint8_t, PER_VECTOR>;
     // The rows of residues serve counts below SIEVE_RESIDUE_STEPS, their residues bytes.
     static_assert(STEPS <= SIEVE_RESIDUE_STEPS, "a row of residues for every small count");
+    // The value ranges of a turn, for the largest count of the 16-bit walk: b + i below k + STEPS
+    // and x below 2 k.
+    static_assert(sizeof(Word) > 2 || (NARROW_SIEVE_MAX_RING - 1 + STEPS <= 65535 &&
+                                       2 * (NARROW_SIEVE_MAX_RING - 1) <= 65535),
+                  "the 16-bit walk's sums fit its words");
 
     V j[VECTORS];
 };

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(LaneSearches, PlainAnswersUpTo3000,
                          ::testing::Values(RingRange{2, 1500}, RingRange{1501, 1900},
                                            RingRange{1901, 2200}, RingRange{2201, 2450},
                                            RingRange{2451, 2650}, RingRange{2651, 2850},
-                                           RingRange{2851, LEAST_STEPS_LAST_RING}),
+                                           RingRange{2851, PLAIN_SEARCH_LAST_RING}),
                          [](const ::testing::TestParamInfo<RingRange>& info) {
                              return "rings_" + std::to_string(info.param.first) + "_to_" +
                                     std::to_string(info.param.last);
@@ -386,7 +386,7 @@ Together least_steps_together(const CountingPath& path, const std::vector<std::i
 // of each ring.
 TEST(Sieve, GivesThePlainAnswersUpTo3000) {
     std::vector<std::int32_t> rings;
-    for (std::int32_t ring_size = 2; ring_size <= LEAST_STEPS_LAST_RING; ++ring_size) {
+    for (std::int32_t ring_size = 2; ring_size <= PLAIN_SEARCH_LAST_RING; ++ring_size) {
         rings.push_back(ring_size);
     }
     for (const CountingPath& path : runnable_sieves()) {
@@ -399,6 +399,47 @@ TEST(Sieve, GivesThePlainAnswersUpTo3000) {
         }
     }
 }
+
+// Tables of every ring from 2 up to a bound, each on every path this processor runs, against the
+// answers checked in: up to the largest ring of the 16-bit walk, which takes the whole table, and
+// up to 40,000, which the 32-bit walk takes until the rings above the 16-bit lanes are closed (the
+// ring sizes and the least steps reach the quotient intervals of every length there).
+struct TableOnPath {
+    std::int32_t last_ring;
+    CountingPath path;
+};
+void PrintTo(const TableOnPath& row, std::ostream* out) {
+    *out << "rings 2 to " << row.last_ring << " on " << row.path.name;
+}
+
+std::vector<TableOnPath> tables_on_paths() {
+    std::vector<TableOnPath> rows;
+    for (const std::int32_t last_ring : {NARROW_SIEVE_MAX_RING, LEAST_STEPS_LAST_RING}) {
+        for (const CountingPath& path : runnable_sieves()) rows.push_back({last_ring, path});
+    }
+    return rows;
+}
+
+class WholeTables : public ::testing::TestWithParam<TableOnPath> {};
+
+TEST_P(WholeTables, GiveTheCheckedInAnswers) {
+    std::vector<std::int32_t> rings;
+    for (std::int32_t ring_size = 2; ring_size <= GetParam().last_ring; ++ring_size) {
+        rings.push_back(ring_size);
+    }
+    const Together together = least_steps_together(GetParam().path, rings);
+    EXPECT_GT(together.sieved, rings.size() - 10);
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        ASSERT_EQ(together.steps[i], LEAST_STEPS[i]) << "ring " << rings[i];
+        ASSERT_TRUE(tried_before_next(rings[i], together.answers[i]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sieve, WholeTables, ::testing::ValuesIn(tables_on_paths()),
+                         [](const ::testing::TestParamInfo<TableOnPath>& info) {
+                             return "rings_2_to_" + std::to_string(info.param.last_ring) + "_" +
+                                    info.param.path.name;
+                         });
 
 struct Batch {
     const char* label;

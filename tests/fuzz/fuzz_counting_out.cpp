@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::int64_t LARGEST_RING = LEAST_STEPS_LAST_RING;
+constexpr std::int64_t LARGEST_RING = PLAIN_SEARCH_LAST_RING;
 
 }  // namespace
 
