@@ -465,6 +465,8 @@ TEST(Sieve, AnswersRingsInAnyOrderWithRepeats) {
         {"rings the sieve does not take among those it does",
          {5, 0, -5, INT32_MIN_VALUE, 32761, 300, 2, 200}},
         {"the largest ring of the sieve with small ones", {32760, 700, 600, 500, 17, 2}},
+        {"both sides of the 16-bit walk's largest ring, unordered with repeats",
+         {34000, 33000, 2, 34000, 32761, 100, 32760, 33000, 32759, 2}},
         {"no ring", {}},
     };
     for (const Batch& batch : batches) {
@@ -615,6 +617,57 @@ TEST(Sieve, GivesTheLaneSearchesAnswersInARangeAtTheWordLimit) {
                               NO_STEP)
                         << range.label << ": ring " << rings[i] << ", " << walk.name;
                 }
+            }
+        }
+    }
+}
+
+// Where the 32-bit walk's turn changes its form: at the counts about the group's first step m0
+// (past it the quotient is 0 and the base stays m0), at counts where the quotient m0 div k changes
+// and the base wraps, and with groups that start below, at and above the ring itself. Each range
+// is walked group by group over a few rings about its ring, on both widths where they fit, and
+// every ring closed or left open as the lane search over the same steps says.
+TEST(Sieve, GivesTheLaneSearchesAnswersWhereTheTurnChangesItsForm) {
+    struct Edge {
+        const char* label;
+        std::int32_t ring;   // the rings walked are ring - 3 to ring + 3
+        std::int64_t first;  // the range's first step
+    };
+    std::vector<Edge> edges;
+    for (const std::int32_t ring : {5000, 32761, 40000, 65537}) {
+        const std::int64_t k = ring - 1;
+        const Edge ring_edges[] = {
+            {"a group that starts well below the ring", ring, k / 3},
+            {"a group that ends at the ring's count", ring, k - 95},
+            {"a group that starts at the ring's count", ring, k},
+            {"a group that starts just past the ring", ring, k + 2},
+            {"a quotient of 2 from the ring's count on", ring, 2 * k},
+            {"a quotient that changes at the ring's count", ring, 3 * k - 1},
+            {"a quotient that changes just below the ring", ring, 7 * (k - 2) + 6},
+            {"a large quotient", ring, 1000 * k + 17},
+        };
+        edges.insert(edges.end(), std::begin(ring_edges), std::end(ring_edges));
+    }
+    for (const Edge& edge : edges) {
+        std::vector<std::int32_t> rings;
+        for (std::int32_t ring_size = edge.ring - 3; ring_size <= edge.ring + 3; ++ring_size) {
+            rings.push_back(ring_size);
+        }
+        const std::int32_t first = static_cast<std::int32_t>(edge.first);
+        const std::int32_t last = first + 600;
+        std::vector<std::int32_t> expected;
+        for (const std::int32_t ring_size : rings) {
+            expected.push_back(least_step_in(ring_size, first, last));
+        }
+        for (const SieveWalk& walk : runnable_walks()) {
+            if (edge.ring + 3 > walk.max_ring) continue;
+            const Walked walked = walk_rings(walk.walk, rings, first, last, 1 << 30);
+            for (std::size_t i = 0; i < rings.size(); ++i) {
+                const std::int32_t walked_step = walked.next > last || walked.steps[i] != NO_STEP
+                                                     ? walked.steps[i]
+                                                     : expected[i];
+                EXPECT_EQ(walked_step, expected[i]) << edge.label << ": ring " << rings[i]
+                                                    << " from step " << first << ", " << walk.name;
             }
         }
     }
