@@ -64,15 +64,15 @@ inline void table_add(RingTable& table, std::int32_t ring_size) {
 
 // Starts answering the rings of the table, by the least step from first_step to last_step that
 // leaves element 2 last: a ring of 0 or less takes first_step and a ring of 1 none, and the sieve
-// takes the others together, each size once, if their sizes add up to SIEVE_SHARE times the
-// largest or more (sieve_pays). REQUIRES: 2 <= first_step <= last_step; no table_start since the
-// table was last cleared.
+// takes the others together, each size once, if their sizes add up to SIEVE_SHARE_HALVES halves
+// of the largest or more (sieve_pays). REQUIRES: 2 <= first_step <= last_step; no table_start since
+// the table was last cleared.
 void table_start(RingTable& table, std::int32_t first_step, std::int32_t last_step);
 
 // Walks the sieve, with the walks of the first runnable path, group after group of steps, for
 // about work turns of a step through a count or for at least one group; returns true while it
-// walks on. It stops once no ring is open, once the rings open no longer pay for it (their sizes
-// adding up to less than SIEVE_SHARE times the largest), and after last_step, with every ring open
+// walks on. It stops once no ring is open, once the rings open no longer pay for it (sieve_pays),
+// and after last_step, with every ring open
 // then answered with none. The rings it leaves open are for least_step_in from next_step to
 // last_step, ring by ring (table_answer). REQUIRES: table_start.
 bool table_walk(RingTable& table, std::int64_t work);

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "counting_kernels.h"
 #include "sieve_residues.h"
@@ -69,11 +70,9 @@ struct Walk {
 // few vectors keep the adders busy; the J stay in registers for the whole walk, with room beside
 // them for the shared scalars and the temporaries of a turn.
 #if defined(__AVX512F__)
-constexpr int WIDE_VECTORS = 12;
-constexpr int NARROW_VECTORS = 8;
+constexpr int GROUP_VECTORS = 8;
 #else
-constexpr int WIDE_VECTORS = 12;
-constexpr int NARROW_VECTORS = 12;
+constexpr int GROUP_VECTORS = 12;
 #endif
 
 // i in lane i of the STEPS lanes, vector by vector.
@@ -184,50 +183,115 @@ void close_ring(SieveTable& table, std::int32_t j, std::int64_t step) {
     table.open[j / 64] &= ~(std::uint64_t{1} << (j % 64));
 }
 
-// Walks the group of the steps from m0, the first `usable` of them within the range, up to the
-// largest open ring, closing every open ring whose least step is among them. Returns the steps of
-// a group.
-template <class Word, int VECTORS>
-[[gnu::flatten]] int walk(SieveTable& table, std::uint32_t m0, int usable) {
-    using W = Walk<Word, VECTORS>;
-    W w;
-    for (auto& j : w.j) j = typename W::V{};
-    Scan s = {m0, 2, 0, 0, 0};
-    for (std::int32_t word = table.first_word; word <= table.last / 64; ++word) {
-        std::uint64_t open = table.open[word];
-        while (open != 0) {
-            const std::int32_t ring = word * 64 + std::countr_zero(open);
-            open &= open - 1;
-            const std::uint32_t count = static_cast<std::uint32_t>(table.sizes[ring]) - 1;
-            // J(1) = 0 in every lane: the ring of 2 takes the first step.
-            int lane = 0;
-            if (count > 1) {
-                turn_to(w, s, count);
-                lane = least_zero(w);
-            }
-            if (lane < usable) close_ring(table, ring, std::int64_t{m0} + lane);
-        }
-    }
-    return W::STEPS;
+// Where a walk stands among the open rings of a table, in increasing order: the open rings of
+// word not yet walked.
+struct OpenRings {
+    std::int32_t word;
+    std::uint64_t bits;
+};
+
+OpenRings first_open(const SieveTable& table) {
+    return {table.first_word, table.open[table.first_word]};
 }
 
-template <class Word, int VECTORS>
-std::int64_t sieve_group(SieveTable& table, std::int32_t first_step, std::int32_t last_step) {
-    constexpr int STEPS = Walk<Word, VECTORS>::STEPS;
+// Walks the lanes w of the steps from m0 up the counts of the open rings from at, as far as the
+// rings of count last_count, closing every ring whose least step is among the first usable lanes.
+template <class W>
+[[gnu::always_inline]] inline void walk_up(W& w, Scan& s, SieveTable& table, OpenRings& at,
+                                           std::uint32_t last_count, int usable) {
+    for (;;) {
+        while (at.bits == 0) {
+            if (at.word >= table.last / 64) return;
+            at.bits = table.open[++at.word];
+        }
+        const std::int32_t ring = at.word * 64 + std::countr_zero(at.bits);
+        const std::uint32_t count = static_cast<std::uint32_t>(table.sizes[ring]) - 1;
+        if (count > last_count) return;
+        at.bits &= at.bits - 1;
+        // J(1) = 0 in every lane: the ring of 2 takes the first step.
+        int lane = 0;
+        if (count > 1) {
+            turn_to(w, s, count);
+            lane = least_zero(w);
+        }
+        if (lane < usable) close_ring(table, ring, std::int64_t{s.m0} + lane);
+    }
+}
+
+// The lanes of half HALF of v, widened.
+template <int HALF, class Wide, class Narrow>
+[[gnu::always_inline]] inline Wide widen(Narrow v) {
+    constexpr int LANES = simd::LANES_OF<Wide>;
+    const auto half = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return __builtin_shufflevector(v, v, (HALF * LANES + static_cast<int>(I))...);
+    }
+    (std::make_index_sequence<LANES>{});
+    return __builtin_convertvector(half, Wide);
+}
+
+// The 16-bit walk: the group of the steps from m0, the first `usable` of them within the range,
+// up to the largest open ring. REQUIRES: every open ring at most NARROW_SIEVE_MAX_RING.
+template <int VECTORS>
+[[gnu::flatten]] void walk_narrow(SieveTable& table, std::uint32_t m0, int usable) {
+    Walk<std::uint16_t, VECTORS> w;
+    for (auto& j : w.j) j = typename decltype(w)::V{};
+    Scan s = {m0, 2, 0, 0, 0};
+    OpenRings at = first_open(table);
+    walk_up(w, s, table, at, UINT32_MAX, usable);
+}
+
+// The 32-bit walk of the group of the steps from m0, half as many again as a 16-bit group holds
+// twice: the counts up to those of the 16-bit walk's largest ring in 16-bit lanes, twice as many
+// a vector, and from there each half of the group in 32-bit lanes of its own, the lower steps
+// first.
+template <int VECTORS>
+[[gnu::flatten]] void walk_wide(SieveTable& table, std::uint32_t m0, int usable) {
+    using Narrow = Walk<std::uint16_t, VECTORS>;
+    using Wide = Walk<std::uint32_t, VECTORS>;
+    static_assert(Narrow::STEPS == 2 * Wide::STEPS && VECTORS % 2 == 0, "a group in two halves");
+    constexpr std::uint32_t NARROW_COUNTS = NARROW_SIEVE_MAX_RING - 1;
+    Narrow narrow;
+    for (auto& j : narrow.j) j = typename Narrow::V{};
+    Scan s = {m0, 2, 0, 0, 0};
+    OpenRings at = first_open(table);
+    walk_up(narrow, s, table, at, NARROW_COUNTS, usable);
+    turn_to(narrow, s, NARROW_COUNTS);
+    simd::for_each_constant<0, 2>([&](auto half) {
+        constexpr int HALF = decltype(half)::value;
+        const int half_usable = usable - HALF * Wide::STEPS;
+        if (half_usable <= 0) return;
+        Wide wide;
+        simd::for_each_constant<0, VECTORS>([&](auto vector) {
+            constexpr int V = decltype(vector)::value;
+            wide.j[V] = widen<V % 2, typename Wide::V>(narrow.j[HALF * VECTORS / 2 + V / 2]);
+        });
+        Scan from = {m0 + HALF * Wide::STEPS, s.k, 0, 0, 0};
+        // The rings the lower half closed are no longer open.
+        OpenRings rest = {at.word, at.bits & table.open[at.word]};
+        walk_up(wide, from, table, rest, UINT32_MAX, std::min(half_usable, Wide::STEPS));
+    });
+}
+
+// Walks the group from first_step by walk, STEPS steps; returns the first step not tested.
+template <int STEPS>
+std::int64_t sieve_group(void (*walk)(SieveTable&, std::uint32_t, int), SieveTable& table,
+                         std::int32_t first_step, std::int32_t last_step) {
     const std::int64_t left = std::int64_t{last_step} - first_step + 1;
     const int usable = static_cast<int>(std::min<std::int64_t>(left, STEPS));
-    walk<Word, VECTORS>(table, static_cast<std::uint32_t>(first_step), usable);
+    walk(table, static_cast<std::uint32_t>(first_step), usable);
     return std::int64_t{first_step} + usable;
 }
 
 }  // namespace
 
 std::int64_t sieve_narrow(SieveTable& table, std::int32_t first_step, std::int32_t last_step) {
-    return sieve_group<std::uint16_t, NARROW_VECTORS>(table, first_step, last_step);
+    return sieve_group<Walk<std::uint16_t, GROUP_VECTORS>::STEPS>(walk_narrow<GROUP_VECTORS>, table,
+                                                                  first_step, last_step);
 }
 
 std::int64_t sieve_wide(SieveTable& table, std::int32_t first_step, std::int32_t last_step) {
-    return sieve_group<std::uint32_t, WIDE_VECTORS>(table, first_step, last_step);
+    return sieve_group<Walk<std::uint16_t, GROUP_VECTORS>::STEPS>(walk_wide<GROUP_VECTORS>, table,
+                                                                  first_step, last_step);
 }
 
 }  // namespace KERNEL_TARGET

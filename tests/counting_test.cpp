@@ -492,10 +492,10 @@ TEST(Sieve, DecidesBeforeItStartsAndLeavesTheRingsThatNoLongerPay) {
         {"a lone ring twice", {1000, 1000}},
         {"the ring of 2 alone", {2}},
         {"two small rings", {2, 3}},
-        {"sizes adding up to just enough", {1000, 998, 2}},
-        {"sizes adding up to one less", {1000, 997, 2}},
-        {"enough until the ring of 2 is answered", {1000, 999, 2}},
-        {"a repeat counted once", {1000, 998, 998, 2}},
+        {"sizes adding up to just enough", {1000, 498, 2}},
+        {"sizes adding up to one less", {1000, 497, 2}},
+        {"enough until the ring of 2 is answered", {1000, 499, 2}},
+        {"a repeat counted once", {1000, 498, 498, 2}},
         {"many rings, a few large ones left", {2900, 2800, 90, 80, 70, 60, 50, 40, 30, 20, 10}},
     };
     for (const Batch& batch : batches) {
