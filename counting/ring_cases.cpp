@@ -169,6 +169,7 @@ TextPosition logged_position(const PositionLog& log, std::int32_t i) {
 bool run_ring_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
                     const RingSearch& search) {
     std::int32_t answered = 0;
+    failure.positioned = false;
     table_clear(table);
     clear_positions(positions);
     cursor = {};
