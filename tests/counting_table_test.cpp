@@ -4,6 +4,7 @@
 // over the file, its faults and its pauses.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -98,6 +99,32 @@ TEST(CountingTables, WritesTheHeadOfATableBeforeItsLastRingIsAnswered) {
     options.time_limit_seconds = 60;
     const ProgramRun run = run_program(PROGRAM, "brindaloo.in", input, options);
     EXPECT_TRUE(run.stopped_on_sight) << run.out;
+}
+
+// While a table's rings are walked together, the progress line on a terminal says how far the
+// steps have come, how many rings are open and the largest of them; it is erased when a signal
+// ends the run.
+TEST(CountingTables, ShowWhereTheWalkIsOnATerminal) {
+    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
+    std::string input;
+    for (int ring_size = 300000; ring_size < 300012; ++ring_size) {
+        input += std::to_string(ring_size) + "\n";
+    }
+    RunOptions options;
+    options.stderr_terminal = true;
+    options.environment = {"TERM=xterm"};
+    options.signal_on_sight = " rings open, the largest 300011";
+    options.signal = SIGTERM;
+    const ProgramRun run = run_program(PROGRAM, "brindaloo.in", input + "0\n", options);
+    EXPECT_EQ(run.signal, SIGTERM) << run.err;
+    EXPECT_EQ(run.err.rfind("\rcounting_out: steps to ", 0), 0u) << run.err;
+    // Some of the rings have closed by the time the line is first shown.
+    const std::size_t tried = run.err.find(" tried, ");
+    const std::size_t open = run.err.find(" rings open, the largest 300011");
+    ASSERT_NE(open, std::string::npos) << run.err;
+    EXPECT_LT(tried, open) << run.err;
+    EXPECT_EQ(run.err.find_first_not_of("0123456789", tried + 8), open) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - 4), "\r\033[K") << run.err;
 }
 
 struct Repeated {
