@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "counting_solver.h"
@@ -18,6 +19,13 @@ LineCursor cursor;
 // The turns of a step through a count the sieve walks between two looks at its answers and its
 // progress: a few milliseconds.
 constexpr std::int64_t WALK_WORK = std::int64_t{1} << 26;
+
+// How long the rings of a table are held while more are read without waiting: a file can be long
+// or slow to read, and the answers of its first rings must not wait much more than a second for
+// its end (the progress clock's hook hands them over within a second more).
+constexpr std::chrono::milliseconds HOLD_TIME{500};
+// When the first ring of the table was read.
+std::chrono::steady_clock::time_point held_since;
 
 // Adds the line feeds of the size bytes at from, which start at offset in the input.
 void count_lines(const char* from, std::size_t size, std::uint64_t offset, LineCursor& c) {
@@ -103,12 +111,60 @@ bool answer_held(ReportWriter& writer, BatchFailure& failure, const RingSearch& 
     return answering;
 }
 
+// What the reads of the loop under way need to answer the held rings.
+struct Loop {
+    NumberReader* reader;
+    ReportWriter* writer;
+    BatchFailure* failure;
+    const RingSearch* search;
+    std::int32_t* answered;
+    ByteSource source;  // the reader's own, which read_after_answering reads
+    bool failed;        // answering the held rings has failed: failure says why
+};
+Loop loop;
+
+// The reader's reads while the loop runs: the held rings are answered first when the read may
+// wait, or when they have been held for HOLD_TIME.
+long read_after_answering(void* /*context*/, char* to, std::size_t max) {
+    if (table.count > 0 && !loop.failed &&
+        (std::chrono::steady_clock::now() - held_since >= HOLD_TIME ||
+         read_may_wait(*loop.reader))) {
+        loop.failed = !answer_held(*loop.writer, *loop.failure, *loop.search, *loop.answered);
+    }
+    return loop.source.read_some(loop.source.context, to, max);
+}
+
+// The loop itself, its reads going through read_after_answering.
+bool read_rings(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
+                const RingSearch& search, std::int32_t& answered) {
+    for (;;) {
+        if ((table.count == MAX_TABLE_RINGS ||
+             positions.used + POSITION_BYTES > POSITION_LOG_BYTES) &&
+            !answer_held(writer, failure, search, answered)) {
+            return false;
+        }
+        std::int32_t ring_size = 0;
+        const ReadResult result = read_number(reader, ring_size);
+        // A ring refused for having no step comes before whatever this read found.
+        if (loop.failed) return false;
+        if (is_ring_to_answer(result, ring_size) &&
+            static_cast<std::int64_t>(answered) + table.count < MAX_RING_CASES) {
+            log_position(positions, token_position(reader, cursor));
+            if (table.count == 0) held_since = std::chrono::steady_clock::now();
+            table_add(table, ring_size);
+            continue;
+        }
+        // Whatever ends the batch comes after the answers of every ring before it.
+        if (!answer_held(writer, failure, search, answered)) return false;
+        return end_rings(reader, failure, result, ring_size, answered);
+    }
+}
+
 }  // namespace
 
 TextPosition token_position(const NumberReader& r, LineCursor& c) {
     const std::uint64_t passed = r.passed_bytes;
-    const std::uint64_t token = static_cast<std::uint64_t>(
-        static_cast<std::int64_t>(passed) + r.token - static_cast<std::int64_t>(READ_BUFFER_FRONT));
+    const std::uint64_t token = reader_token_offset(r);
     if (c.offset < passed) {
         // Bytes let go of since the cursor stood there.
         if (r.again.read_again != nullptr) {
@@ -173,43 +229,12 @@ bool run_ring_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& fa
     table_clear(table);
     clear_positions(positions);
     cursor = {};
-    for (;;) {
-        if ((table.count == MAX_TABLE_RINGS ||
-             positions.used + POSITION_BYTES > POSITION_LOG_BYTES) &&
-            !answer_held(writer, failure, search, answered)) {
-            return false;
-        }
-        // With rings held, first only from the buffered bytes: when the number goes on past them
-        // and the rest may keep the reader waiting, the held rings are answered first (and the
-        // answers handed over).
-        std::int32_t ring_size = 0;
-        ReadResult result;
-        if (table.count == 0) {
-            result = read_number(reader, ring_size);
-        } else {
-            const std::size_t start = reader.pos;
-            reader.hold = true;
-            result = read_number(reader, ring_size);
-            reader.hold = false;
-            if (reader.held) {
-                reader.held = false;
-                reader.pos = start;
-                if (read_may_wait(reader) && !answer_held(writer, failure, search, answered)) {
-                    return false;
-                }
-                result = read_number(reader, ring_size);
-            }
-        }
-        if (is_ring_to_answer(result, ring_size) &&
-            static_cast<std::int64_t>(answered) + table.count < MAX_RING_CASES) {
-            log_position(positions, token_position(reader, cursor));
-            table_add(table, ring_size);
-            continue;
-        }
-        // Whatever ends the batch comes after the answers of every ring before it.
-        if (!answer_held(writer, failure, search, answered)) return false;
-        return end_rings(reader, failure, result, ring_size, answered);
-    }
+    // The held rings are answered in the reader's own reads, before each one that may wait.
+    loop = {&reader, &writer, &failure, &search, &answered, {}, false};
+    loop.source = reader_wrap_source(reader, ByteSource{read_after_answering, nullptr});
+    const bool finished = read_rings(reader, writer, failure, search, answered);
+    reader_wrap_source(reader, loop.source);
+    return finished;
 }
 
 std::int32_t least_step_in_shown(std::int32_t ring_size, std::int32_t first_step,

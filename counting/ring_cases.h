@@ -31,8 +31,9 @@ struct RingSearch {
 // The case loop of counting_out: reads ring sizes until the number 0 and writes one answer line
 // per ring, in file order, as search says. The rings read are held, as many as a table holds
 // (MAX_TABLE_RINGS), and answered together: before any read that may wait for input (a read
-// from a source other than a file descriptor, or from one that has nothing to read now), before
-// the message of a fault and at the terminating 0. The sieve walks the rings of 2 and more
+// from a source other than a file descriptor, or from one that has nothing to read now) and
+// before any read once they have been held half a second, before the message of a fault and at
+// the terminating 0. The sieve walks the rings of 2 and more
 // together while it pays, each size once; every ring it leaves open is searched on its own from
 // where the walk stopped, each size once. Each answer is written as soon as it and all before it
 // are known. An input with no number at all is an empty batch. Returns false with failure filled
