@@ -1,9 +1,9 @@
 #include "ring_cases.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "counting_solver.h"
@@ -23,9 +23,16 @@ constexpr std::int64_t WALK_WORK = std::int64_t{1} << 26;
 // How long the rings of a table are held while more are read without waiting: a file can be long
 // or slow to read, and the answers of its first rings must not wait much more than a second for
 // its end (the progress clock's hook hands them over within a second more).
-constexpr std::chrono::milliseconds HOLD_TIME{500};
+constexpr std::int64_t HOLD_NANOSECONDS = 500'000'000;
 // When the first ring of the table was read.
-std::chrono::steady_clock::time_point held_since;
+std::int64_t held_since = 0;
+
+// The monotonic clock, from the C library (the program links nothing else).
+std::int64_t now_nanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 // Adds the line feeds of the size bytes at from, which start at offset in the input.
 void count_lines(const char* from, std::size_t size, std::uint64_t offset, LineCursor& c) {
@@ -124,11 +131,10 @@ struct Loop {
 Loop loop;
 
 // The reader's reads while the loop runs: the held rings are answered first when the read may
-// wait, or when they have been held for HOLD_TIME.
+// wait, or when they have been held for HOLD_NANOSECONDS.
 long read_after_answering(void* /*context*/, char* to, std::size_t max) {
     if (table.count > 0 && !loop.failed &&
-        (std::chrono::steady_clock::now() - held_since >= HOLD_TIME ||
-         read_may_wait(*loop.reader))) {
+        (now_nanoseconds() - held_since >= HOLD_NANOSECONDS || read_may_wait(*loop.reader))) {
         loop.failed = !answer_held(*loop.writer, *loop.failure, *loop.search, *loop.answered);
     }
     return loop.source.read_some(loop.source.context, to, max);
@@ -150,7 +156,7 @@ bool read_rings(NumberReader& reader, ReportWriter& writer, BatchFailure& failur
         if (is_ring_to_answer(result, ring_size) &&
             static_cast<std::int64_t>(answered) + table.count < MAX_RING_CASES) {
             log_position(positions, token_position(reader, cursor));
-            if (table.count == 0) held_since = std::chrono::steady_clock::now();
+            if (table.count == 0) held_since = now_nanoseconds();
             table_add(table, ring_size);
             continue;
         }
