@@ -14,6 +14,7 @@
 
 #include "counting_limits.h"
 #include "kernel_targets.h"
+#include "sieve_residues.h"
 #include "survivor.h"
 
 // A lane search: the least step from first_step to last_step that leaves element 2 last in a ring
@@ -30,6 +31,11 @@ struct SieveTable {
     std::int32_t last;        // the largest j open, -1 when none is
     std::int64_t open_sizes;  // the sum of the sizes open
     std::int32_t open_count;  // how many are open
+    // m0 mod k of each count k below SIEVE_RESIDUE_STEPS for the group of steps from bases_step,
+    // which a walk leaves for the group after it, so that the next need not divide; bases_step 0
+    // when they are not known.
+    std::int64_t bases_step;
+    std::uint16_t bases[SIEVE_RESIDUE_STEPS];
 };
 
 // A sieve walk: tests the group of consecutive steps from first_step (as many as the kernel walks

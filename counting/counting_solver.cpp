@@ -135,10 +135,13 @@ void table_start(RingTable& table, std::int32_t first_step, std::int32_t last_st
     // Decided before the sieve walks at all, so that a lone large ring costs no more than its lane
     // search.
     table.walking = table.open_count > 0 && sieve_pays(table.open_sizes, table.largest);
+    table.sieve.sizes = table.sizes;
+    table.sieve.open = table.open;
+    table.sieve.bases_step = 0;
 }
 
 bool table_walk_on(const CountingPath& path, RingTable& table, std::int64_t work) {
-    SieveTable sieve = {table.sizes, table.open, 0, 0, 0, 0};
+    SieveTable& sieve = table.sieve;
     while (table.walking) {
         sieve.first_word = table.first_word;
         sieve.last = table.last_open;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "counting_kernels.h"
 #include "counting_limits.h"
 
 // The survivor test: true when element 2 is the last one left of a ring of ring_size elements
@@ -24,9 +25,6 @@ std::int32_t least_step(std::int32_t ring_size);
 // least_step takes; NO_STEP when there is none in that range. Searching the steps range after
 // range gives least_step's answer. REQUIRES: 2 <= first_step <= last_step.
 std::int32_t least_step_in(std::int32_t ring_size, std::int32_t first_step, std::int32_t last_step);
-
-// The lane searches and the sieve of one kernel target (counting_kernels.h).
-struct CountingPath;
 
 // A table of rings answered together, from one walk of the sieve for each group of steps: the
 // rings in the order given, and their sizes from 2 up, each once, in increasing order. Large: give
@@ -49,6 +47,7 @@ struct RingTable {
     std::int64_t open_sizes = 0;
     std::int32_t first_word = 0;  // no size of the words of open before it is open
     std::int32_t last_open = -1;  // the largest j open
+    SieveTable sieve;             // the walk's own view of the table, kept from group to group
 };
 
 // What table_step gives for a ring whose answer is not known yet.

@@ -97,6 +97,7 @@ template <class W>
 // Where a walk stands: k is the next count to turn to; q and b those of the interval of counts up
 // to end (end 0 before the first).
 struct Scan {
+    const std::uint16_t* bases;  // m0 mod k of the small counts
     std::uint32_t m0;
     std::uint32_t k;
     std::uint32_t q;
@@ -142,7 +143,7 @@ template <bool WRAP, class W>
 template <class W>
 [[gnu::always_inline]] inline void turn_to(W& w, Scan& s, std::uint32_t target) {
     for (; s.k <= target && s.k < static_cast<std::uint32_t>(W::STEPS); ++s.k) {
-        small_turn(w, s.k, s.m0 % s.k);
+        small_turn(w, s.k, s.bases[s.k]);
     }
     while (s.k <= target) {
         if (s.k > s.end) {
@@ -235,7 +236,7 @@ template <int VECTORS>
 [[gnu::flatten]] void walk_narrow(SieveTable& table, std::uint32_t m0, int usable) {
     Walk<std::uint16_t, VECTORS> w;
     for (auto& j : w.j) j = typename decltype(w)::V{};
-    Scan s = {m0, 2, 0, 0, 0};
+    Scan s = {table.bases, m0, 2, 0, 0, 0};
     OpenRings at = first_open(table);
     walk_up(w, s, table, at, UINT32_MAX, usable);
 }
@@ -252,7 +253,7 @@ template <int VECTORS>
     constexpr std::uint32_t NARROW_COUNTS = NARROW_SIEVE_MAX_RING - 1;
     Narrow narrow;
     for (auto& j : narrow.j) j = typename Narrow::V{};
-    Scan s = {m0, 2, 0, 0, 0};
+    Scan s = {table.bases, m0, 2, 0, 0, 0};
     OpenRings at = first_open(table);
     walk_up(narrow, s, table, at, NARROW_COUNTS, usable);
     turn_to(narrow, s, NARROW_COUNTS);
@@ -265,20 +266,32 @@ template <int VECTORS>
             constexpr int V = decltype(vector)::value;
             wide.j[V] = widen<V % 2, typename Wide::V>(narrow.j[HALF * VECTORS / 2 + V / 2]);
         });
-        Scan from = {m0 + HALF * Wide::STEPS, s.k, 0, 0, 0};
+        Scan from = {table.bases, m0 + HALF * Wide::STEPS, s.k, 0, 0, 0};
         // The rings the lower half closed are no longer open.
         OpenRings rest = {at.word, at.bits & table.open[at.word]};
         walk_up(wide, from, table, rest, UINT32_MAX, std::min(half_usable, Wide::STEPS));
     });
 }
 
-// Walks the group from first_step by walk, STEPS steps; returns the first step not tested.
+// Walks the group from first_step by walk, STEPS steps; returns the first step not tested. The
+// bases of the small counts come from the group before, or from a division by each where the walk
+// starts anew.
 template <int STEPS>
 std::int64_t sieve_group(void (*walk)(SieveTable&, std::uint32_t, int), SieveTable& table,
                          std::int32_t first_step, std::int32_t last_step) {
+    const std::uint32_t m0 = static_cast<std::uint32_t>(first_step);
+    if (table.bases_step != first_step) {
+        for (std::uint32_t k = 2; k < STEPS; ++k)
+            table.bases[k] = static_cast<std::uint16_t>(m0 % k);
+    }
     const std::int64_t left = std::int64_t{last_step} - first_step + 1;
     const int usable = static_cast<int>(std::min<std::int64_t>(left, STEPS));
-    walk(table, static_cast<std::uint32_t>(first_step), usable);
+    walk(table, m0, usable);
+    // The next group's bases: m0 + STEPS mod k, from the rows of residues.
+    for (std::int32_t k = 2; k < STEPS; ++k) {
+        table.bases[k] = SIEVE_RESIDUES[sieve_residue_row(k) + table.bases[k] + STEPS];
+    }
+    table.bases_step = std::int64_t{first_step} + STEPS;
     return std::int64_t{first_step} + usable;
 }
 

@@ -558,7 +558,7 @@ Walked walk_rings(SieveKernel* walk, const std::vector<std::int32_t>& sizes, std
                   std::int32_t last, int groups) {
     std::vector<std::int32_t> table_sizes = sizes;
     std::vector<std::uint64_t> open(sizes.size() / 64 + 1);
-    SieveTable table = {table_sizes.data(), open.data(), 0, -1, 0, 0};
+    SieveTable table = {table_sizes.data(), open.data(), 0, -1, 0, 0, 0, {}};
     for (std::size_t j = 0; j < sizes.size(); ++j) {
         open[j / 64] |= std::uint64_t{1} << (j % 64);
         table.last = static_cast<std::int32_t>(j);
