@@ -22,7 +22,8 @@
 // x = J + c < 2 k - 1 and J(k) is min(x, x - k) as unsigned words. Every lane shares k and
 // b = m0 mod k, and c follows from them:
 // - below the group's size (k < STEPS), c is read from a row of residues, t mod k for t from 0 to
-//   k + SIEVE_RESIDUE_STEPS - 1 (sieve_residues.h), at b + i;
+//   k + SIEVE_RESIDUE_STEPS - 1 (sieve_residues.h), at b + i; the row at b + STEPS is the b of the
+//   next group, m0 + STEPS mod k, which the walk keeps for it instead of dividing anew;
 // - from there on i < k, so c is b + i, less k when that is k or more: min(b + i, b + i - k);
 // - and b needs no division per count: q = m0 div k stays the same over an interval of counts,
 //   k up to m0 div q, found by one division, and b = m0 - q k falls by q from one count to the
@@ -31,6 +32,13 @@
 //   operations a vector. Past m0 (q = 0) b stays m0.
 // So the lanes compute J(k) exactly, every count from 1 to the largest open ring, and the check
 // for zeros runs only at the counts of open rings.
+//
+// The 32-bit walk takes the counts up to NARROW_SIEVE_MAX_RING - 1 in 16-bit lanes, twice as many
+// steps a vector: there every J fits 16 bits as it does in the 16-bit walk. Then each half of the
+// group's lanes is widened into 32-bit lanes, with the same values in the same order, and walks on
+// from the next count with its own first step (m0, or m0 + half the group): the same turns, so the
+// same J. The lower half closes first; the upper half checks only the rings still open, whose every
+// lower step has failed, so a ring closes with its least step in the group either way.
 //
 // Value ranges: a count is below 2^15 in 16-bit lanes (NARROW_SIEVE_MAX_RING - 1 = 32759) and below
 // 2^31 in 32-bit lanes; b + i is below k + STEPS and x below 2 k, within the unsigned word.
