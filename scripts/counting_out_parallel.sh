@@ -468,10 +468,9 @@ my @ranges;  # the range records in order, and the first of them not yet settled
 my $next_settle = 0;
 # The range rings still open as far as the reports go, and the text of them a record carries; a
 # ring leaves once any range has reported a step for it.
-my @reported;  # by index: the number of the earliest range with a step, and that step
-my @step_reported;
+# By index, packed: the number of the earliest range with a step (0: none yet), and that step.
+my ($reported, $step_reported) = ('', '');
 my ($open, $open_text, $largest_open, $newly_reported) = ([@range_rings], undef, 0, 0);
-my @ring_line = map { "$_\n" } @ring;  # each ring's line in a record
 my $refreshed = -1;  # when the open rings were last looked over
 my $first_failure;
 
@@ -480,10 +479,10 @@ my $first_failure;
 sub refresh_open {
     return if defined $open_text
         && ($newly_reported == 0 || ($newly_reported * 8 < @$open && time - $refreshed < 0.1));
-    my @still = grep { !defined $reported[$_] } @$open;
+    my @still = grep { !vec($reported, $_, 32) } @$open;
     $largest_open = 1;
     for (@ring[@still]) { $largest_open = $_ if $_ > $largest_open }
-    ($open, $open_text) = (\@still, join('', @ring_line[@still]));
+    ($open, $open_text) = (\@still, join("\n", @ring[@still]) . (@still ? "\n" : ''));
     ($newly_reported, $refreshed) = (0, time);
 }
 
@@ -493,7 +492,7 @@ sub next_record {
     if ($next_part < @parts) {
         my $ids = $parts[$next_part++];
         push @records, {range => 0, ids => $ids, got => 0, seq => @records + 1};
-        return "@ all\n" . join('', @ring_line[@$ids]);
+        return "@ all\n" . join("\n", @ring[@$ids]) . (@$ids ? "\n" : '');
     }
     return undef if !@range_rings || $range_first > $MAX_STEP;
     refresh_open();
@@ -648,7 +647,7 @@ sub settle_ranges {
         my $seq = $record->{seq};
         my $ids = $record->{ids};
         for my $id (@$ids) {
-            answer($id, $step_reported[$id]) if defined $reported[$id] && $reported[$id] == $seq;
+            answer($id, vec($step_reported, $id, 32)) if vec($reported, $id, 32) == $seq;
         }
         if (defined $record->{why}) {
             # What the failed job did not report is not known, and no range after it settles
@@ -684,19 +683,20 @@ sub record_line {
 sub range_results {
     my ($record, $text) = @_;
     my ($ids, $seq) = ($record->{ids}, $record->{seq});
-    # Every line but the last, split at once: a ring's number, then its step.
+    # Every line but the last: a ring's number, then its step.
     my $end = rindex($text, "\n", length($text) - 2) + 1;
-    my @field = split(/[:\n]/, substr($text, 0, $end));
     my $good = $text =~ /\A(?:\d+:\d+\n)*\d+:end \d+/;
-    for (my $i = 0; $good && $i < @field; $i += 2) {
-        my $id = $ids->[$field[$i] - 1];
+    while ($good && $text =~ /\G(\d+):(\d+)\n/gc) {
+        my $id = $ids->[$1 - 1];
         if (!defined $id) {
             $good = 0;
             last;
         }
-        next if defined $reported[$id] && $reported[$id] < $seq;
-        ++$newly_reported unless defined $reported[$id];
-        ($reported[$id], $step_reported[$id]) = ($seq, $field[$i + 1]);
+        my $before = vec($reported, $id, 32);
+        next if $before && $before < $seq;
+        ++$newly_reported unless $before;
+        vec($reported, $id, 32) = $seq;
+        vec($step_reported, $id, 32) = $2;
     }
     if ($good && substr($text, $end) =~ /\A(\d+):end (\d+) ?(.*)\n\z/) {
         return job_ended($seq, $2, $3, $1 - 1);
