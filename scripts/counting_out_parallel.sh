@@ -462,7 +462,6 @@ if ($setting{lines} > 0) {
 # The records parallel has been given, by their job's number less 1: each a part or a range, its
 # rings, the lines of answers read and, once the job has ended, its status.
 my @records;
-my $jobs_ended = 0;  # records whose job has ended
 my ($next_part, $range_first) = (0, 2);
 my @ranges;  # the range records in order, and the first of them not yet settled
 my $next_settle = 0;
@@ -605,7 +604,6 @@ sub job_ended {
     my $record = $records[$seq - 1];
     return if defined $record->{status};
     $record->{status} = $status // -1;
-    ++$jobs_ended;
     my $count = @{$record->{ids}};
     my $done = $record->{range} ? ($printed // 0) : $record->{got};
     return if $record->{status} == 0 && $done == $count;
@@ -832,10 +830,11 @@ my @finished;  # the results files parallel has named, not yet read
 # and takes a record as whole once the next begins, so each record goes to a job as soon as it
 # is written, and parallel holds no record back.
 my $marker_sent = 0;  # the "@" that begins the next record has gone already
+my $jobs_named = 0;   # jobs whose end parallel has told
 my $no_more = 0;      # every record has been made
 sub feed_parallel {
     while ($input_open) {
-        if (!$no_more && length $pending < $BLOCK && @records - $jobs_ended <= $setting{slots}) {
+        if (!$no_more && length $pending < $BLOCK && @records - $jobs_named <= $setting{slots}) {
             my $record = next_record();
             if (defined $record) {
                 my $blanks = -(length($record) + length("0\n") + 1) % $BLOCK;
@@ -902,7 +901,13 @@ while (!defined $ending || length $out) {
     my $got = sysread($from_jobs, $jobs_text, 1 << 16, length $jobs_text);
     my $at_end = defined $got && $got == 0;  # once the results named so far are read too
     my $cut = rindex($jobs_text, "\n");
-    push @finished, split(/\n/, substr($jobs_text, 0, $cut + 1, '')) if $cut >= 0;
+    if ($cut >= 0) {
+        # Each named job frees a job slot: the next record goes out before its results are read.
+        my @named = split(/\n/, substr($jobs_text, 0, $cut + 1, ''));
+        push @finished, @named;
+        $jobs_named += @named;
+        feed_parallel();
+    }
     # The results of the jobs that have ended, for a moment at most, so that new records go out
     # between them.
     my $results_until = time + 0.05;
