@@ -236,6 +236,8 @@ case "$group" in
         done
         # Every ring in ranges, rings of 0 or less in a part.
         same "every ring in ranges" '2 3 4 -5 134 0' --split-above 0 --range-steps 7
+        # Small rings alone in ranges of the width they are given by default.
+        same "small rings in default ranges" '2 3 8 3 0' --split-above 0
         # A table, every ring open in the first ranges and fewer in each after.
         same "a table in ranges" "$(seq 2 1000 | tr '\n' ' ')0\n" --split-above 0 --range-steps 300
         ;;

@@ -509,7 +509,9 @@ sub next_record {
         my $share = @range_rings / @$open;
         $width = $largest_open / 32 * ($share < 64 ? $share : 64);
         $width = $most if $width > $most;
-        $width = int(($width + $multiple - 1) / $multiple) * $multiple;
+        # A whole number of multiples, one at least (a range of tiny rings is tiny).
+        $width = $width <= $multiple ? $multiple
+               : int(($width + $multiple - 1) / $multiple) * $multiple;
     }
     my $first = $range_first;
     my $last = $first + $width - 1;
