@@ -335,6 +335,7 @@ use warnings;
 use Errno qw(EAGAIN EINTR EPIPE EWOULDBLOCK);
 use Fcntl qw(F_GETFL F_SETFL O_NONBLOCK);
 use File::Path ();
+use List::Util ();
 use POSIX qw(SIGHUP SIGINT SIGTERM SIG_BLOCK SIG_SETMASK WNOHANG sigprocmask);
 use IO::Poll qw(POLLIN POLLOUT POLLPRI POLLERR POLLHUP);
 use Time::HiRes qw(time);
@@ -479,8 +480,7 @@ sub refresh_open {
     return if defined $open_text
         && ($newly_reported == 0 || ($newly_reported * 8 < @$open && time - $refreshed < 0.1));
     my @still = grep { !vec($reported, $_, 32) } @$open;
-    $largest_open = 1;
-    for (@ring[@still]) { $largest_open = $_ if $_ > $largest_open }
+    $largest_open = List::Util::max(1, @ring[@still]);
     ($open, $open_text) = (\@still, join("\n", @ring[@still]) . (@still ? "\n" : ''));
     ($newly_reported, $refreshed) = (0, time);
 }
@@ -645,8 +645,8 @@ sub settle_ranges {
         my $record = $ranges[$next_settle];
         last if !defined $record->{status} || $record->{failure};
         my $seq = $record->{seq};
-        my $ids = $record->{ids};
-        for my $id (@$ids) {
+        # The rings it reported a step for, as the earliest range yet to have one.
+        for my $id (@{$record->{hits} // []}) {
             answer($id, vec($step_reported, $id, 32)) if vec($reported, $id, 32) == $seq;
         }
         if (defined $record->{why}) {
@@ -683,6 +683,7 @@ sub record_line {
 sub range_results {
     my ($record, $text) = @_;
     my ($ids, $seq) = ($record->{ids}, $record->{seq});
+    my @hits;
     # Every line but the last: a ring's number, then its step.
     my $end = rindex($text, "\n", length($text) - 2) + 1;
     my $good = $text =~ /\A(?:\d+:\d+\n)*\d+:end \d+/;
@@ -697,7 +698,9 @@ sub range_results {
         ++$newly_reported unless $before;
         vec($reported, $id, 32) = $seq;
         vec($step_reported, $id, 32) = $2;
+        push @hits, $id;
     }
+    $record->{hits} = \@hits;
     if ($good && substr($text, $end) =~ /\A(\d+):end (\d+) ?(.*)\n\z/) {
         return job_ended($seq, $2, $3, $1 - 1);
     }
