@@ -413,7 +413,14 @@ my $case_count = 0;
         $carry = substr($piece, $cut);
         # Each line: the ring's size, then its place.
         for my $size (substr($piece, 0, $cut) =~ /^(-?\d+) /mg) {
-            my $id = $index{$size} //= push(@ring, $size) - 1;
+            # While the sizes grow (a table), each is new: no index of them is needed.
+            my $id;
+            if (!%index && (!@ring || $size > $ring[-1])) {
+                $id = push(@ring, 0 + $size) - 1;
+            } else {
+                %index = map { ($ring[$_] => $_) } 0 .. $#ring unless %index;
+                $id = $index{$size} //= push(@ring, 0 + $size) - 1;
+            }
             vec($cases, $case_count++, 32) = $id;
             vec($copies, $id, 32) = vec($copies, $id, 32) + 1;
         }
@@ -470,7 +477,9 @@ my $next_settle = 0;
 # ring leaves once any range has reported a step for it.
 # By index, packed: the number of the earliest range with a step (0: none yet), and that step.
 my ($reported, $step_reported) = ('', '');
-my ($open, $open_text, $largest_open, $newly_reported) = ([@range_rings], undef, 0, 0);
+# The open rings are a packed string of their indexes (four bytes each), which the records still
+# out share: a table of 10^6 rings has some of them at once.
+my ($open, $open_text, $largest_open, $newly_reported) = (\pack('N*', @range_rings), undef, 0, 0);
 my $refreshed = -1;  # when the open rings were last looked over
 my $first_failure;
 
@@ -478,10 +487,11 @@ my $first_failure;
 # them: done once the reports since the last pass are a good share of them, or a moment has passed.
 sub refresh_open {
     return if defined $open_text
-        && ($newly_reported == 0 || ($newly_reported * 8 < @$open && time - $refreshed < 0.1));
-    my @still = grep { !vec($reported, $_, 32) } @$open;
+        && ($newly_reported == 0
+            || ($newly_reported * 32 < length $$open && time - $refreshed < 0.1));
+    my @still = grep { !vec($reported, $_, 32) } unpack('N*', $$open);
     $largest_open = List::Util::max(1, @ring[@still]);
-    ($open, $open_text) = (\@still, join("\n", @ring[@still]) . (@still ? "\n" : ''));
+    ($open, $open_text) = (\pack('N*', @still), join("\n", @ring[@still]) . (@still ? "\n" : ''));
     ($newly_reported, $refreshed) = (0, time);
 }
 
@@ -495,7 +505,7 @@ sub next_record {
     }
     return undef if !@range_rings || $range_first > $MAX_STEP;
     refresh_open();
-    return undef unless @$open;
+    return undef unless length $$open;
     my $width = $setting{range_steps};
     if ($width == 0) {
         my $multiple = $setting{range_multiple};
@@ -506,7 +516,7 @@ sub next_record {
         # that the reports that leave answered rings out of the ranges after them come soon; the
         # fewer rings a range carries, the wider it goes (and the cost of starting a job stays
         # small beside it), as far as a range's work allows.
-        my $share = @range_rings / @$open;
+        my $share = @range_rings / (length($$open) / 4);
         $width = $largest_open / 32 * ($share < 64 ? $share : 64);
         $width = $most if $width > $most;
         # A whole number of multiples, one at least (a range of tiny rings is tiny).
@@ -606,7 +616,7 @@ sub job_ended {
     my $record = $records[$seq - 1];
     return if defined $record->{status};
     $record->{status} = $status // -1;
-    my $count = @{$record->{ids}};
+    my $count = $record->{range} ? length(${$record->{ids}}) / 4 : @{$record->{ids}};
     my $done = $record->{range} ? ($printed // 0) : $record->{got};
     return if $record->{status} == 0 && $done == $count;
     $stop_new = 1;
@@ -683,16 +693,17 @@ sub record_line {
 sub range_results {
     my ($record, $text) = @_;
     my ($ids, $seq) = ($record->{ids}, $record->{seq});
+    my $count = length($$ids) / 4;
     my @hits;
     # Every line but the last: a ring's number, then its step.
     my $end = rindex($text, "\n", length($text) - 2) + 1;
     my $good = $text =~ /\A(?:\d+:\d+\n)*\d+:end \d+/;
     while ($good && $text =~ /\G(\d+):(\d+)\n/gc) {
-        my $id = $ids->[$1 - 1];
-        if (!defined $id) {
+        if ($1 < 1 || $1 > $count) {
             $good = 0;
             last;
         }
+        my $id = vec($$ids, $1 - 1, 32);
         my $before = vec($reported, $id, 32);
         next if $before && $before < $seq;
         ++$newly_reported unless $before;
@@ -706,7 +717,7 @@ sub range_results {
     }
     # Not what a job prints: a job program of another kind, or a job cut short.
     for my $line (split(/\n/, $text)) {
-        next if $line =~ /^(\d+):(\d+)$/ && defined $ids->[$1 - 1];
+        next if $line =~ /^(\d+):(\d+)$/ && $1 >= 1 && $1 <= $count;
         return job_ended($seq, undef, undef, 0, "the job printed \"$line\"")
             if $line !~ /^\d+:end /;
     }
