@@ -8,6 +8,8 @@
      target::fill_fit_graph,                        \
      target::close_tiled,                           \
      target::close_small,                           \
-     target::close_lanes},
+     target::close_lanes,                           \
+     target::close_tall_lanes,                      \
+     target::close_tall_rows},
 const ClosurePath CLOSURE_PATHS[KERNEL_TARGET_COUNT] = {FOR_EACH_KERNEL_TARGET(CLOSURE_PATH)};
 #undef CLOSURE_PATH

@@ -20,8 +20,10 @@ using FillTable = std::int32_t(const std::int32_t* a, const std::int32_t* b, con
                                std::int32_t k, std::int32_t* table);
 using Rank = void(const std::int32_t* values, std::int32_t n, std::int32_t* ranks);
 using SolveSmall = std::int32_t(std::int32_t count, const Block* blocks);
-using SolveLanes = bool(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+using SolveLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                         std::int32_t* heights);
+using SolveTallLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+                            std::int64_t* heights);
 
 #define DECLARE_SORTED_KERNELS(target, feature, vector_bytes) \
     namespace target {                                        \
@@ -29,6 +31,7 @@ using SolveLanes = bool(std::int32_t count, std::int32_t cases, const Block* con
     Rank rank;                                                \
     SolveSmall solve_small;                                   \
     SolveLanes solve_lanes;                                   \
+    SolveTallLanes solve_tall_lanes;                          \
     }
 FOR_EACH_KERNEL_TARGET(DECLARE_SORTED_KERNELS)
 #undef DECLARE_SORTED_KERNELS
@@ -61,11 +64,15 @@ struct SortedPath {
 
     // Solves cases Blocks-count cases side by side, one case per vector lane, case c's Blocks
     // being blocks[c][0..count-1]: heights[c] becomes what solve_small returns for that case, on
-    // every input. Returns whether no dimension of the cases exceeds SORTED_LANES_EXACT_SIDE, so
-    // that no table passes 2^31 (the solver recomputes the others' heights in 64 bits where it
-    // must). Touches no memory but the Blocks, the heights and its own stack.
+    // every input. Touches no memory but the Blocks, the heights and its own stack.
     // REQUIRES: 1 <= count <= SORTED_LANES_MAX_BLOCKS; cases >= 1.
     SolveLanes* solve_lanes;
+
+    // solve_lanes with the stacking tables in 64 bits: heights[c] becomes the largest entry of
+    // case c's table, its greatest tower height, for every case whose dimensions are all
+    // positive, however tall; on other cases it still runs without undefined behaviour.
+    // REQUIRES: 1 <= count <= SORTED_LANES_MAX_BLOCKS; cases >= 1.
+    SolveTallLanes* solve_tall_lanes;
 };
 
 // Every path this build holds, best first (see first_runnable).
