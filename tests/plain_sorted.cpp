@@ -36,6 +36,18 @@ std::vector<std::int32_t> plain_table(const std::vector<Placement>& list) {
     return table;
 }
 
+std::vector<std::int64_t> plain_tall_table(const std::vector<Placement>& list) {
+    std::vector<std::int64_t> table(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::int64_t best = 0;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (list[j].a > list[i].a && list[j].b > list[i].b && table[j] > best) best = table[j];
+        }
+        table[i] = best + list[i].h;
+    }
+    return table;
+}
+
 std::int32_t plain_sorted_tower(const std::vector<Block>& blocks) {
     if (blocks.empty()) return NO_TOWER;
     const std::vector<std::int32_t> table = plain_table(plain_sorted_list(blocks));
@@ -48,14 +60,6 @@ std::int64_t plain_sorted_height(const std::vector<Block>& blocks) {
     const bool positive = std::all_of(blocks.begin(), blocks.end(),
                                       [](const Block& b) { return b.x > 0 && b.y > 0 && b.z > 0; });
     if (blocks.empty() || !positive) return plain_sorted_tower(blocks);
-    const std::vector<Placement> list = plain_sorted_list(blocks);
-    std::vector<std::int64_t> table(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        std::int64_t best = 0;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (list[j].a > list[i].a && list[j].b > list[i].b && table[j] > best) best = table[j];
-        }
-        table[i] = best + list[i].h;
-    }
+    const std::vector<std::int64_t> table = plain_tall_table(plain_sorted_list(blocks));
     return *std::max_element(table.begin(), table.end());
 }

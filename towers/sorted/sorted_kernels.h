@@ -18,6 +18,8 @@
 // members are made from them.
 using FillTable = std::int32_t(const std::int32_t* a, const std::int32_t* b, const std::int32_t* h,
                                std::int32_t k, std::int32_t* table);
+using FillTallTable = std::int64_t(const std::int32_t* a, const std::int32_t* b,
+                                   const std::int32_t* h, std::int32_t k, std::int64_t* table);
 using Rank = void(const std::int32_t* values, std::int32_t n, std::int32_t* ranks);
 using SolveSmall = std::int32_t(std::int32_t count, const Block* blocks);
 using SolveLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
@@ -28,6 +30,7 @@ using SolveTallLanes = void(std::int32_t count, std::int32_t cases, const Block*
 #define DECLARE_SORTED_KERNELS(target, feature, vector_bytes) \
     namespace target {                                        \
     FillTable fill_table;                                     \
+    FillTallTable fill_tall_table;                            \
     Rank rank;                                                \
     SolveSmall solve_small;                                   \
     SolveLanes solve_lanes;                                   \
@@ -47,6 +50,10 @@ struct SortedPath {
     // and writes the table only at 0..k-1. REQUIRES: 0 <= k; a[0..k-1] non-increasing; table
     // overlaps no column.
     FillTable* fill_table;
+
+    // fill_table with the entries in 64 bits: for positive dimensions every entry is the true
+    // height, however tall.
+    FillTallTable* fill_tall_table;
 
     // Fills ranks[i] for each of the n values with the number of values that come before value i
     // in descending order, ties kept in the order given: the values larger than it and the values

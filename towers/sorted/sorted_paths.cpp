@@ -6,6 +6,7 @@
      feature,                                      \
      vector_bytes,                                 \
      target::fill_table,                           \
+     target::fill_tall_table,                      \
      target::rank,                                 \
      target::solve_small,                          \
      target::solve_lanes,                          \

@@ -12,7 +12,7 @@
 // the true one however tall, and wrapping modulo 2^32 otherwise. Cases of up to
 // SORTED_SMALL_MAX_BLOCKS Blocks are solved in registers; larger ones, and those whose table may
 // pass 2^31, list the Placements in the order a stable sort of them as listed gives and fill the
-// static stacking table in one pass, in 64 bits where the 32-bit one has passed 2^31. Takes the
+// static stacking table in one pass, in 64 bits where it may pass 2^31. Takes the
 // fastest path of the sorted kernels this processor runs; every path gives the same result.
 // REQUIRES: count <= SORTED_MAX_BLOCKS.
 std::int64_t solve_sorted(std::int32_t count, const Block* blocks);
