@@ -95,13 +95,16 @@ void solve_lane_group(const Block* const* blocks, std::int32_t lanes, Height* he
         L best_first = L{};
         L best_second = L{};
         for (std::int32_t j = 0; j < r; ++j) {
-            const L above = d[j].a > d[r].a;
-            const L under_first = above & entry[0][j];
-            const L under_second = above & entry[1][j];
-            best_first = simd::max(best_first, (d[j].first > d[r].first) & under_first);
-            best_first = simd::max(best_first, (d[j].second > d[r].first) & under_second);
-            best_second = simd::max(best_second, (d[j].first > d[r].second) & under_first);
-            best_second = simd::max(best_second, (d[j].second > d[r].second) & under_second);
+            const auto above = d[j].a > d[r].a;
+            const L under_first = simd::masked(above, entry[0][j]);
+            const L under_second = simd::masked(above, entry[1][j]);
+            best_first = simd::max(best_first, simd::masked(d[j].first > d[r].first, under_first));
+            best_first =
+                simd::max(best_first, simd::masked(d[j].second > d[r].first, under_second));
+            best_second =
+                simd::max(best_second, simd::masked(d[j].first > d[r].second, under_first));
+            best_second =
+                simd::max(best_second, simd::masked(d[j].second > d[r].second, under_second));
         }
         entry[0][r] = simd::wrapping_add(best_first, d[r].second);
         entry[1][r] = simd::wrapping_add(best_second, d[r].first);

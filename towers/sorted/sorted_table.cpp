@@ -74,7 +74,7 @@ void fold_larger_a(RowBlock<L>& rows, const std::int32_t* b, const simd::Lane<L>
         const L b_j = simd::splat<L>(b[j]);
         const L entry = simd::splat<L>(table[j]);
         simd::for_each_constant<0, VECTORS>([&](auto v) {
-            best[v.value] = simd::max(best[v.value], (b_j > side[v.value]) & entry);
+            best[v.value] = simd::max(best[v.value], simd::masked(b_j > side[v.value], entry));
         });
     }
     simd::for_each_constant<0, VECTORS>([&](auto v) { rows.best[v.value] = best[v.value]; });
@@ -89,8 +89,8 @@ void fold_rows(RowBlock<L>& rows, const std::int32_t* a, const std::int32_t* b,
         const L b_j = simd::splat<L>(b[j]);
         const L entry = simd::splat<L>(table[j]);
         simd::for_each_constant<0, VECTORS>([&](auto v) {
-            const L fits = (a_j > rows.a[v.value]) & (b_j > rows.b[v.value]);
-            rows.best[v.value] = simd::max(rows.best[v.value], fits & entry);
+            const auto fits = (a_j > rows.a[v.value]) & (b_j > rows.b[v.value]);
+            rows.best[v.value] = simd::max(rows.best[v.value], simd::masked(fits, entry));
         });
     }
 }
@@ -107,15 +107,15 @@ void fold_own_row(RowBlock<L>& rows) {
     const L entry = simd::broadcast_lane<LANE>(entries);
     simd::for_each_constant<V, VECTORS>([&](auto u) {
         constexpr int U = decltype(u)::value;
-        const L smaller_a = a > rows.a[U];
-        L fold = (b > rows.b[U]) & entry;
+        const auto smaller_a = a > rows.a[U];
+        L fold = simd::masked(b > rows.b[U], entry);
         if constexpr (PAIRED) {
             const L next_b = simd::broadcast_lane<LANE + 1>(rows.b[V]);
             const L next_entry = simd::broadcast_lane<LANE + 1>(entries);
-            fold = simd::max(fold, (next_b > rows.b[U]) & next_entry);
+            fold = simd::max(fold, simd::masked(next_b > rows.b[U], next_entry));
         }
         // A mask of 0 keeps best, which is never negative, as it is.
-        rows.best[U] = simd::max(rows.best[U], smaller_a & fold);
+        rows.best[U] = simd::max(rows.best[U], simd::masked(smaller_a, fold));
     });
 }
 
