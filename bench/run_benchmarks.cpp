@@ -39,6 +39,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <string>
@@ -62,18 +63,10 @@ struct Workload {
     const char* folder;     // rows with the same folder share its input, written once
     const char* file_name;  // the input file the programs read
     void (*write_input)(std::FILE* out);
-    const char* ours;             // path of our program
-    const char* plain;            // path of its plain reference
-    double goal;                  // the least plain / ours time ratio wanted, AVX2 kernels taken
-    double goal_without_avx2;     // the same where narrower kernels are taken
-    bool shows_towers = false;    // ours prints lines of towers under the report lines of plain
-    bool same_output = true;      // false: ours prints other answers (the frame's constant)
-    double goal_with_avx512 = 0;  // the goal where AVX-512 kernels are taken, if another
-    double goal_to_null = 0;      // the goal with --null, if another (AVX2 kernels or wider)
-    // The goals where the AVX-512 VBMI2 kernels (the bulk number reader) are taken, if others:
-    // to a file and with --null.
-    double goal_with_vbmi2 = 0;
-    double goal_to_null_with_vbmi2 = 0;
+    const char* ours;           // path of our program
+    const char* plain;          // path of its plain reference
+    bool shows_towers = false;  // ours prints lines of towers under the report lines of plain
+    bool same_output = true;    // false: ours prints other answers (the frame's constant)
 };
 
 const Workload WORKLOADS[] = {
@@ -82,67 +75,43 @@ const Workload WORKLOADS[] = {
      .file_name = "tolvane.in",
      .write_input = write_closure_capacity,
      .ours = TOWER_CLOSURE_PATH,
-     .plain = PLAIN_TOWER_CLOSURE_PATH,
-     .goal = 30,
-     .goal_without_avx2 = 8},
+     .plain = PLAIN_TOWER_CLOSURE_PATH},
     {.name = "W2 sorted at capacity",
      .folder = "sorted_capacity",
      .file_name = "tolvane.in",
      .write_input = write_sorted_capacity,
      .ours = TOWER_SORTED_PATH,
-     .plain = PLAIN_TOWER_SORTED_PATH,
-     .goal = 34,
-     .goal_without_avx2 = 8},
+     .plain = PLAIN_TOWER_SORTED_PATH},
     {.name = "W3 many tiny cases, closure",
      .folder = "tiny_cases",
      .file_name = "tolvane.in",
      .write_input = write_tiny_cases,
      .ours = TOWER_CLOSURE_PATH,
-     .plain = PLAIN_TOWER_CLOSURE_PATH,
-     .goal = 33,
-     .goal_without_avx2 = 8,
-     .goal_to_null = 40,
-     .goal_with_vbmi2 = 33,
-     .goal_to_null_with_vbmi2 = 45},
+     .plain = PLAIN_TOWER_CLOSURE_PATH},
     {.name = "W3 many tiny cases, sorted",
      .folder = "tiny_cases",
      .file_name = "tolvane.in",
      .write_input = write_tiny_cases,
      .ours = TOWER_SORTED_PATH,
-     .plain = PLAIN_TOWER_SORTED_PATH,
-     .goal = 19,
-     .goal_without_avx2 = 5,
-     .goal_to_null = 20,
-     .goal_with_vbmi2 = 21,
-     .goal_to_null_with_vbmi2 = 32},
+     .plain = PLAIN_TOWER_SORTED_PATH},
     {.name = "W3m 1 to 8 blocks a case, closure",
      .folder = "mixed_small_cases",
      .file_name = "tolvane.in",
      .write_input = write_mixed_small_cases,
      .ours = TOWER_CLOSURE_PATH,
-     .plain = PLAIN_TOWER_CLOSURE_PATH,
-     .goal = 18,
-     .goal_without_avx2 = 8,
-     .goal_to_null = 50,
-     .goal_to_null_with_vbmi2 = 50},
+     .plain = PLAIN_TOWER_CLOSURE_PATH},
     {.name = "W3m 1 to 8 blocks a case, sorted",
      .folder = "mixed_small_cases",
      .file_name = "tolvane.in",
      .write_input = write_mixed_small_cases,
      .ours = TOWER_SORTED_PATH,
-     .plain = PLAIN_TOWER_SORTED_PATH,
-     .goal = 12,
-     .goal_without_avx2 = 5,
-     .goal_to_null = 22,
-     .goal_to_null_with_vbmi2 = 34},
+     .plain = PLAIN_TOWER_SORTED_PATH},
     {.name = "W2 explain against sorted",
      .folder = "sorted_capacity",
      .file_name = "tolvane.in",
      .write_input = write_sorted_capacity,
      .ours = TOWER_EXPLAIN_PATH,
      .plain = TOWER_SORTED_PATH,
-     .goal = 1 / 1.5,
-     .goal_without_avx2 = 1 / 1.5,
      .shows_towers = true},
     {.name = "W3 explain against sorted",
      .folder = "tiny_cases",
@@ -150,8 +119,6 @@ const Workload WORKLOADS[] = {
      .write_input = write_tiny_cases,
      .ours = TOWER_EXPLAIN_PATH,
      .plain = TOWER_SORTED_PATH,
-     .goal = 1 / 2.5,
-     .goal_without_avx2 = 1 / 2.5,
      .shows_towers = true},
     {.name = "W3 frame: the case loop, a constant solver",
      .folder = "tiny_cases",
@@ -159,8 +126,6 @@ const Workload WORKLOADS[] = {
      .write_input = write_tiny_cases,
      .ours = TOWER_FRAME_PATH,
      .plain = PLAIN_TOWER_CLOSURE_PATH,
-     .goal = 0,
-     .goal_without_avx2 = 0,
      .same_output = false},
     {.name = "W3m frame: the case loop, a constant solver",
      .folder = "mixed_small_cases",
@@ -168,67 +133,98 @@ const Workload WORKLOADS[] = {
      .write_input = write_mixed_small_cases,
      .ours = TOWER_FRAME_PATH,
      .plain = PLAIN_TOWER_CLOSURE_PATH,
-     .goal = 0,
-     .goal_without_avx2 = 0,
      .same_output = false},
     {.name = "W4 one large ring",
      .folder = "large_ring",
      .file_name = "brindaloo.in",
      .write_input = write_large_ring,
      .ours = COUNTING_OUT_PATH,
-     .plain = PLAIN_COUNTING_OUT_PATH,
-     .goal = 35,
-     .goal_without_avx2 = 8,
-     .goal_with_avx512 = 80},
+     .plain = PLAIN_COUNTING_OUT_PATH},
     {.name = "W4 against one ring at a time",
      .folder = "large_ring",
      .file_name = "brindaloo.in",
      .write_input = write_large_ring,
      .ours = COUNTING_OUT_PATH,
-     .plain = COUNTING_ONE_BY_ONE_PATH,
-     .goal = 0,
-     .goal_without_avx2 = 0},
+     .plain = COUNTING_ONE_BY_ONE_PATH},
     {.name = "W5 every ring to 1000",
      .folder = "rings_to_1000",
      .file_name = "brindaloo.in",
      .write_input = write_rings_to_1000,
      .ours = COUNTING_OUT_PATH,
-     .plain = PLAIN_COUNTING_OUT_PATH,
-     .goal = 150,
-     .goal_without_avx2 = 0,
-     .goal_with_avx512 = 250},
+     .plain = PLAIN_COUNTING_OUT_PATH},
     {.name = "W5 against one ring at a time",
      .folder = "rings_to_1000",
      .file_name = "brindaloo.in",
      .write_input = write_rings_to_1000,
      .ours = COUNTING_OUT_PATH,
-     .plain = COUNTING_ONE_BY_ONE_PATH,
-     .goal = 0,
-     .goal_without_avx2 = 0},
+     .plain = COUNTING_ONE_BY_ONE_PATH},
     {.name = "W8 every ring to 3000",
      .folder = "rings_to_3000",
      .file_name = "brindaloo.in",
      .write_input = write_rings_to_3000,
      .ours = COUNTING_OUT_PATH,
-     .plain = PLAIN_COUNTING_OUT_PATH,
-     .goal = 0,
-     .goal_without_avx2 = 0},
+     .plain = PLAIN_COUNTING_OUT_PATH},
     {.name = "W8 against one ring at a time",
      .folder = "rings_to_3000",
      .file_name = "brindaloo.in",
      .write_input = write_rings_to_3000,
      .ours = COUNTING_OUT_PATH,
-     .plain = COUNTING_ONE_BY_ONE_PATH,
-     .goal = 20,
-     .goal_without_avx2 = 0},
+     .plain = COUNTING_ONE_BY_ONE_PATH},
     {.name = "W0 start-up: no ring, the terminating 0 alone",
      .folder = "no_ring",
      .file_name = "brindaloo.in",
      .write_input = write_no_ring,
      .ours = COUNTING_OUT_PATH,
-     .plain = PLAIN_COUNTING_OUT_PATH,
-     .goal = 0,
-     .goal_without_avx2 = 0},
+     .plain = PLAIN_COUNTING_OUT_PATH},
+};
+
+// Where the timed runs write their standard output: a file in the workload's folder, or
+// /dev/null (--null).
+enum class Output { file, null };
+
+// A speed goal: the least plain / ours time ratio wanted on a workload where our programs take
+// the kernels of target, writing to output.
+struct Goal {
+    const char* workload;  // the workload's name
+    const char* target;    // a kernel target, as the build's list names it
+    Output output;
+    double ratio;
+};
+
+// The goals, keyed by workload, kernel target and output. A workload's goal where a target is
+// taken is its row for that target, else that of the next narrower target of the build that has
+// one (so a goal for avx2 holds on the AVX-512 targets too); with --null, the row for /dev/null,
+// else the one for a file. A workload without a row has no goal.
+const Goal GOALS[] = {
+    {"W1 closure at capacity", "avx2", Output::file, 30},
+    {"W1 closure at capacity", "baseline", Output::file, 8},
+    {"W2 sorted at capacity", "avx2", Output::file, 34},
+    {"W2 sorted at capacity", "baseline", Output::file, 8},
+    {"W3 many tiny cases, closure", "avx512vbmi2", Output::null, 45},
+    {"W3 many tiny cases, closure", "avx2", Output::file, 33},
+    {"W3 many tiny cases, closure", "avx2", Output::null, 40},
+    {"W3 many tiny cases, closure", "baseline", Output::file, 8},
+    {"W3 many tiny cases, sorted", "avx512vbmi2", Output::file, 21},
+    {"W3 many tiny cases, sorted", "avx512vbmi2", Output::null, 32},
+    {"W3 many tiny cases, sorted", "avx2", Output::file, 19},
+    {"W3 many tiny cases, sorted", "avx2", Output::null, 20},
+    {"W3 many tiny cases, sorted", "baseline", Output::file, 5},
+    {"W3m 1 to 8 blocks a case, closure", "avx2", Output::file, 18},
+    {"W3m 1 to 8 blocks a case, closure", "avx2", Output::null, 50},
+    {"W3m 1 to 8 blocks a case, closure", "baseline", Output::file, 8},
+    {"W3m 1 to 8 blocks a case, sorted", "avx512vbmi2", Output::null, 34},
+    {"W3m 1 to 8 blocks a case, sorted", "avx2", Output::file, 12},
+    {"W3m 1 to 8 blocks a case, sorted", "avx2", Output::null, 22},
+    {"W3m 1 to 8 blocks a case, sorted", "baseline", Output::file, 5},
+    // tower_explain at most 1.5 and 2.5 times tower_sorted's time.
+    {"W2 explain against sorted", "baseline", Output::file, 1 / 1.5},
+    {"W3 explain against sorted", "baseline", Output::file, 1 / 2.5},
+    {"W4 one large ring", "avx512", Output::file, 80},
+    {"W4 one large ring", "avx2", Output::file, 35},
+    {"W4 one large ring", "baseline", Output::file, 8},
+    {"W5 every ring to 1000", "avx512", Output::file, 250},
+    {"W5 every ring to 1000", "avx2", Output::file, 150},
+    {"W8 against one ring at a time", "avx2", Output::file, 20},
 };
 
 struct Run {
@@ -459,17 +455,47 @@ std::string taken_target() {
     return first_runnable(KERNEL_TARGETS).name;
 }
 
-// The goal of a workload for the kernels our programs take here.
+// The ratio of the goal in GOALS for the workload, target and output, or 0 where it has none.
+double goal_row(const Workload& w, const char* target, Output output) {
+    for (const Goal& goal : GOALS) {
+        if (goal.output == output && std::strcmp(goal.workload, w.name) == 0 &&
+            std::strcmp(goal.target, target) == 0) {
+            return goal.ratio;
+        }
+    }
+    return 0;
+}
+
+// The goal of a workload for the kernels our programs take here and the output of the timed
+// runs, as GOALS says; 0 for none.
 double goal_of(const Workload& w) {
     const std::string taken = taken_target();
-    const bool vbmi2 = taken == "avx512vbmi2";
-    const bool avx512 = vbmi2 || taken == "avx512";
-    if (avx512 && w.goal_with_avx512 > 0) return w.goal_with_avx512;
-    const double vbmi2_goal = output_to_null ? w.goal_to_null_with_vbmi2 : w.goal_with_vbmi2;
-    if (vbmi2 && vbmi2_goal > 0) return vbmi2_goal;
-    const bool avx2 = avx512 || taken == "avx2";
-    if (output_to_null && avx2 && w.goal_to_null > 0) return w.goal_to_null;
-    return avx2 ? w.goal : w.goal_without_avx2;
+    const Output output = output_to_null ? Output::null : Output::file;
+    bool narrower = false;
+    for (const KernelTarget& target : KERNEL_TARGETS) {
+        narrower = narrower || target.name == taken;
+        if (!narrower) continue;
+        for (const Output o : {output, Output::file}) {
+            const double ratio = goal_row(w, target.name, o);
+            if (ratio > 0) return ratio;
+        }
+    }
+    return 0;
+}
+
+// Whether every goal names a workload; says on standard error which does not.
+bool goals_name_workloads() {
+    bool named = true;
+    for (const Goal& goal : GOALS) {
+        const auto is_named = [&goal](const Workload& w) {
+            return std::strcmp(w.name, goal.workload) == 0;
+        };
+        if (std::none_of(std::begin(WORKLOADS), std::end(WORKLOADS), is_named)) {
+            std::fprintf(stderr, "run_benchmarks: a goal names no workload: %s\n", goal.workload);
+            named = false;
+        }
+    }
+    return named;
 }
 
 // Digits after the point for a ratio: one, or three below 1, where the rows timed against another
@@ -708,6 +734,7 @@ int main(int argc, char** argv) {
                      "[--million-pairs N]] [--null]\n");
         return 2;
     }
+    if (!goals_name_workloads()) return 1;
     char pattern[] = "/tmp/run-benchmarks-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         std::fprintf(stderr, "run_benchmarks: cannot make a work folder in /tmp\n");

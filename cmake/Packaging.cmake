@@ -4,11 +4,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tallest tower of rotatable blocks, and counting-out rings")
 # Debian wraps the extended description at 80 columns: its lines stay shorter.
 set(CPACK_PACKAGE_DESCRIPTION
-    "tower_closure and tower_sorted read tolvane.in in the working directory and\n\
-report the tallest tower of every case, by two methods that always agree;\n\
-tower_explain reads the same file and shows a tallest tower of every case,\n\
-level by level; counting_out reads brindaloo.in and reports, for every ring\n\
-size, the least counting step that leaves element 2 last.")
+    "tower_closure and tower_sorted read a file of tower cases and report the\n\
+tallest tower of every case, by two methods that agree wherever the answer is\n\
+defined; tower_explain reads the same file and prints under each report a\n\
+tallest tower, one line per level: the block, its base and its height.\n\
+counting_out reads a file of ring sizes and reports, for every ring size, the\n\
+least counting step that leaves element 2 last; counting_out_parallel answers\n\
+such a file as counting_out does, spread over many cores or machines by GNU\n\
+parallel. Each program reads the file named as its argument, standard input\n\
+for -, or without one a file of a fixed name in the working directory\n\
+(tolvane.in, brindaloo.in).")
 # Whoever builds the package is its maintainer: Debian's packaging tools take that from DEBEMAIL
 # and DEBFULLNAME, and so does the default here; without them, an address that is plainly a
 # stand-in (example.org is reserved for that) and reaches nobody.

@@ -43,8 +43,10 @@ void hand_over_answers() {
 }
 
 // Reads the input file, but first hands the answers over when the input has nothing for us now:
-// a slow writer must not hold back the answers of what it has sent.
+// a slow writer must not hold back the answers of what it has sent. Nor must a long stretch with
+// no case in it, which a file hands out without waiting: each read looks at the progress clock.
 long read_or_hand_over(void* /*context*/, char* to, std::size_t max) {
+    progress_reading();
     pollfd ready = {reader.descriptor, POLLIN, 0};
     if (poll(&ready, 1, 0) == 0) writer_hand_over(writer);
     return input_source.read_some(input_source.context, to, max);
@@ -77,8 +79,7 @@ int run_batch(const BatchProgram& program, const char* path) {
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     writer_attach(writer, STDOUT_FILENO, terminal);
     if (!terminal) {
-        input_source = reader.source;
-        reader.source = ByteSource{read_or_hand_over, nullptr};
+        input_source = reader_wrap_source(reader, ByteSource{read_or_hand_over, nullptr});
     }
     progress_start(program.name, terminal ? nullptr : hand_over_answers);
     const bool finished = program.loop(reader, writer, failure, program.context);

@@ -90,8 +90,8 @@ void pass(NumberReader& r, std::size_t keep) {
 // the bytes from keep on fill the buffer.
 bool refill(NumberReader& r, std::size_t keep) {
     if (r.at_end || r.error_number != 0) return false;
-    if (r.hold) {
-        r.held = true;
+    if (r.buffered_only) {
+        r.ran_short = true;
         return false;
     }
     const std::size_t kept = r.end - keep;
@@ -173,12 +173,18 @@ void reader_attach(NumberReader& r, ByteSource source) {
     r.passed_bytes = 0;
     r.passed_lines = 0;
     r.passed_line_start = 0;
-    r.hold = false;
-    r.held = false;
+    r.buffered_only = false;
+    r.ran_short = false;
     r.read_ahead = READ_AHEAD;
     r.ahead_next = 0;
     r.ahead_count = 0;
     r.buffer[READ_BUFFER_FRONT] = '\0';
+}
+
+ByteSource reader_wrap_source(NumberReader& r, ByteSource wrapper) {
+    const ByteSource wrapped = r.source;
+    r.source = wrapper;
+    return wrapped;
 }
 
 bool read_ahead_more(NumberReader& r) {
@@ -211,6 +217,15 @@ TextPosition reader_position(const NumberReader& r) {
     const std::uint64_t offset =
         r.passed_bytes + static_cast<std::uint64_t>(r.token - std::int64_t{READ_BUFFER_FRONT});
     return {lines + 1, offset >= line_start ? offset - line_start + 1 : 1};
+}
+
+std::uint64_t reader_token_offset(const NumberReader& r) {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(r.passed_bytes) + r.token -
+                                      std::int64_t{READ_BUFFER_FRONT});
+}
+
+void reader_name_token(NumberReader& r, std::uint64_t offset) {
+    r.token = static_cast<std::int64_t>(offset - r.passed_bytes) + std::int64_t{READ_BUFFER_FRONT};
 }
 
 void reader_attach(NumberReader& r, int descriptor) {

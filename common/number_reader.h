@@ -67,11 +67,10 @@ struct NumberReader {
     std::uint64_t passed_lines = 0;
     std::uint64_t passed_line_start = 0;  // the offset in the input of the byte after that feed
     ByteSource again = {};                // the source as attached, for its read_again
-    // While hold is set the reader never asks its source for more: a read that needs more bytes
-    // than are buffered sets held and ends as if the input ended there, for a caller that rewinds
-    // pos and reads again once it may wait for input (a case loop holding unwritten answers).
-    bool hold = false;
-    bool held = false;
+    // A try (reader_try_buffered) is under way: the reader never asks its source for more; and
+    // a read in it has needed more bytes than are buffered, which reader_end_try answers.
+    bool buffered_only = false;
+    bool ran_short = false;
     // The bulk path that read_counted reads numbers ahead with, many at a time, or null; the one
     // this processor runs best after reader_attach (a test may choose another).
     ReadAhead* read_ahead = nullptr;
@@ -94,6 +93,32 @@ void reader_attach(NumberReader& reader, int descriptor);
 
 // Attaches the reader to source and forgets anything buffered before.
 void reader_attach(NumberReader& reader, ByteSource source);
+
+// From now on reads through wrapper in place of the source attached, which it returns for the
+// wrapper to read from: wrapper's read_some hands out what that source's does, doing something
+// of its own around it (handing answers over before a read that may wait, say). The bytes let go
+// of are still read again, for reader_position, from the source attached.
+ByteSource reader_wrap_source(NumberReader& reader, ByteSource wrapper);
+
+// Where a try began, to go back to (reader_end_try).
+struct ReaderMark {
+    std::size_t pos;
+    std::int64_t token;
+};
+
+// Begins a try: until reader_end_try, reads take only the bytes already buffered and never ask
+// the source for more, so they never wait; a read that needs more ends as if the input ended
+// there, and the try has run short. For a caller holding work that must be done before the
+// reader may wait for input (answers not yet written). Returns where the try begins.
+// REQUIRES: no try under way.
+inline ReaderMark reader_try_buffered(NumberReader& reader);
+
+// Ends the try that began at mark. Returns false when no read in it ran short: what they returned
+// stands, and the reader is past them. Returns true when one did: the reader is back at mark, as
+// before the try, and what the reads in it returned is void (found is emptied); the caller does
+// what must come before a wait and reads the same again. REQUIRES: mark is what
+// reader_try_buffered returned for it.
+inline bool reader_end_try(NumberReader& reader, ReaderMark mark);
 
 // Skips white space (blank, tab, line break, carriage return, vertical tab, form feed), then reads
 // an optional '+' or '-' and decimal digits; the number ends at the first non-digit, which stays
@@ -157,6 +182,15 @@ struct TextPosition {
 // were counted buffer by buffer when they were let go. For a file, provided it has not changed.
 TextPosition reader_position(const NumberReader& reader);
 
+// Where in the input (bytes from the first the source handed out) the token starts that
+// reader_position names now.
+std::uint64_t reader_token_offset(const NumberReader& reader);
+
+// Makes reader_position name the token at offset, which reader_token_offset gave after an
+// earlier read: for a message about a number read before the last one. REQUIRES: no refill has
+// let that token's first byte go since (as none can during a try).
+void reader_name_token(NumberReader& reader, std::uint64_t offset);
+
 // The inline paths: how bytes are classified and converted many at a time, apart from the
 // contract above.
-#include "number_chunks.h"
+#include "number_reader_inline.h"

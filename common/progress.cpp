@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -24,6 +25,12 @@ constexpr std::int64_t REFRESH_NS = 250000000;
 constexpr std::int64_t HOOK_NS = 1000000000;
 // The width of a terminal that does not say.
 constexpr int DEFAULT_WIDTH = 80;
+// What a terminal echoes where the cursor stands when an interrupt or a quit is typed ("^C",
+// "^\"), and the columns the line leaves free at the right for it: the echo must neither wrap
+// (the erasure would then clear only the new row, the line left standing above it) nor end in the
+// last column, where a terminal without a pending wrap moves to the next row at once.
+constexpr int ECHO_COLUMNS = 2;
+constexpr int FREE_COLUMNS = ECHO_COLUMNS + 1;
 
 const char* program_name = "";
 bool line_on = false;
@@ -35,6 +42,8 @@ bool plain_terminal = false;
 // reach the terminal, so they need no room there.
 bool output_on_terminal = false;
 bool output_copied = false;
+// Whether each look at the clock also looks whether that pipe or socket still has a reader.
+bool output_watched = false;
 void (*hook)() = nullptr;
 std::int64_t next_show_ns = 0;
 std::int64_t next_hook_ns = 0;
@@ -79,10 +88,10 @@ bool write_erasure(std::size_t columns) {
     return write(STDERR_FILENO, "\r", 1) == 1;
 }
 
-// Erases the line, then ends the program as the signal would have without this handler: the
-// parent sees the same status.
+// Erases the line, and the echo of the key that sent the signal where it was typed, then ends the
+// program as the signal would have without this handler: the parent sees the same status.
 void erase_and_end(int signal_number) {
-    if (shown != 0) write_erasure(static_cast<std::size_t>(shown));
+    if (shown != 0) write_erasure(static_cast<std::size_t>(shown) + ECHO_COLUMNS);
     shown = 0;
     // SA_RESETHAND has put back the default action, which the raised signal takes once the
     // handler returns.
@@ -104,6 +113,33 @@ void catch_ending_signals() {
     }
 }
 
+// Ends the run as a write to standard output would, by SIGPIPE, once the pipe or socket it is has
+// no reader: the next answer, which would meet the closed end, may be far off (a long search), and
+// until then the run would go on for nothing. The line is erased first, as before every write.
+void end_if_output_unread() {
+    if (!output_watched) return;
+    pollfd output = {STDOUT_FILENO, 0, 0};
+    if (poll(&output, 1, 0) != 1 || (output.revents & (POLLERR | POLLHUP)) == 0) return;
+    progress_erase();
+    output_watched = false;
+    raise(SIGPIPE);
+    // Still here: SIGPIPE is ignored or blocked, and the next write fails and says so, as it
+    // would have without this look.
+}
+
+// Looks at the clock: ends the run if its output has lost its reader, calls the hook when its
+// second is up, and returns the time.
+std::int64_t look_at_clock() {
+    progress_state::budget = CLOCK_STRIDE;
+    end_if_output_unread();
+    const std::int64_t now = now_ns();
+    if (hook != nullptr && now >= next_hook_ns) {
+        next_hook_ns = now + HOOK_NS;
+        hook();
+    }
+    return now;
+}
+
 }  // namespace
 
 void progress_start(const char* program, void (*each_second)()) {
@@ -116,6 +152,7 @@ void progress_start(const char* program, void (*each_second)()) {
     struct stat output {};
     output_copied = fstat(STDOUT_FILENO, &output) == 0 &&
                     (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+    output_watched = output_copied;
     if (line_on) catch_ending_signals();
     if (!line_on && hook == nullptr) return;
     progress_state::on = true;
@@ -126,15 +163,14 @@ void progress_start(const char* program, void (*each_second)()) {
 }
 
 bool progress_check_clock() {
-    progress_state::budget = CLOCK_STRIDE;
-    const std::int64_t now = now_ns();
-    if (hook != nullptr && now >= next_hook_ns) {
-        next_hook_ns = now + HOOK_NS;
-        hook();
-    }
+    const std::int64_t now = look_at_clock();
     if (!line_on || now < next_show_ns) return false;
     next_show_ns = now + REFRESH_NS;
     return true;
+}
+
+void progress_reading() {
+    if (progress_state::on) look_at_clock();
 }
 
 void progress_show(const char* format, ...) {
@@ -145,9 +181,15 @@ void progress_show(const char* format, ...) {
     va_end(args);
     char line[256];
     std::snprintf(line, sizeof line, "%s: %s", program_name, text);
-    // Short of the last column, so that the cursor never wraps onto a line of its own: a wrapped
-    // line is not overwritten by the next refresh.
-    const auto room = static_cast<std::size_t>(std::max(terminal_width() - 1, 1));
+    // Short of the last columns, so that neither the cursor nor the echo of a typed interrupt
+    // wraps onto a row of its own: a wrapped line is not overwritten by the next refresh, nor by
+    // the erasure.
+    const int width = terminal_width();
+    if (width <= FREE_COLUMNS) {
+        progress_erase();
+        return;
+    }
+    const auto room = static_cast<std::size_t>(width - FREE_COLUMNS);
     const std::size_t length = std::min(std::strlen(line), room);
     // The handler of an ending signal erases as many columns as may show while the line is being
     // written: the old line's and the new one's, from before the first byte goes out.

@@ -3,7 +3,8 @@
 // few times a second, and is erased before the program ends, prints a message or hands over its
 // answers, and when a signal ends the program. The same clock calls a hook about once a second (the
 // entry point hands the buffered answers to the output from it), so that a run that is interrupted
-// loses at most the last second of them. With neither, the loops pay one branch per call.
+// loses at most the last second of them, and ends the run soon after its output, a pipe or
+// socket, has lost its reader. With neither line nor hook, the loops pay one branch per call.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,16 @@ inline bool progress_on() {
 // (unless null) about once a second from progress_due. Called once, by batch_main.
 void progress_start(const char* program, void (*each_second)());
 
-// The slow part of progress_due: resets the budget, calls the hook when its second is up,
-// returns whether a refresh of the line is due.
+// The slow part of progress_due: resets the budget; when standard output is a pipe or socket that
+// has lost its reader, erases the line and raises SIGPIPE, as the next write would (which returns
+// only where SIGPIPE is ignored or blocked); calls the hook when its second is up; returns whether
+// a refresh of the line is due.
 bool progress_check_clock();
+
+// For each read of the input, which can go on long with no case done (across a long stretch of
+// white space or of leading zeros in a file, say): looks at the clock as progress_check_clock
+// does, so that the hook still gets its second, but leaves the line to the next progress_due.
+void progress_reading();
 
 // Counts work units done (a case loop's estimate of its cost, say a case's blocks cubed, or the
 // steps times the ring size of a search) and returns true when the line is due for a refresh: the

@@ -14,7 +14,7 @@ constexpr std::int32_t MAX_HELD_RINGS = 1 << 16;
 // The rings read and not yet answered, where the reader found each (for a message about it), and
 // what the sieve found for them.
 std::int32_t held_rings[MAX_HELD_RINGS];
-std::int64_t held_tokens[MAX_HELD_RINGS];
+std::uint64_t held_tokens[MAX_HELD_RINGS];
 RingAnswer answers[MAX_HELD_RINGS];
 
 // Answers the held rings in order, numbered after answered, and writes their answer lines; the
@@ -31,7 +31,7 @@ bool answer_held(NumberReader& reader, ReportWriter& writer, BatchFailure& failu
         }
         if (step == NO_STEP) {
             // The held rings lie in the buffered bytes, which no read has moved since.
-            reader.token = held_tokens[i];
+            reader_name_token(reader, held_tokens[i]);
             held = 0;
             return fail(failure, "case %d: no step up to %d leaves element 2 last", answered + 1,
                         MAX_STEP);
@@ -56,20 +56,21 @@ bool run_counting_cases(NumberReader& reader, ReportWriter& writer, BatchFailure
         // them, the held rings are answered before the reader may wait for the rest (and hand the
         // answers over).
         std::int32_t ring_size = 0;
-        const std::size_t start = reader.pos;
-        reader.hold = held > 0;
-        ReadResult result = read_number(reader, ring_size);
-        reader.hold = false;
-        if (reader.held) {
-            reader.held = false;
-            reader.pos = start;
-            if (!answer_held(reader, writer, failure, answered, held)) return false;
+        ReadResult result;
+        if (held == 0) {
             result = read_number(reader, ring_size);
+        } else {
+            const ReaderMark mark = reader_try_buffered(reader);
+            result = read_number(reader, ring_size);
+            if (reader_end_try(reader, mark)) {
+                if (!answer_held(reader, writer, failure, answered, held)) return false;
+                result = read_number(reader, ring_size);
+            }
         }
         if (is_ring_to_answer(result, ring_size) &&
             static_cast<std::int64_t>(answered) + held < MAX_RING_CASES) {
             held_rings[held] = ring_size;
-            held_tokens[held++] = reader.token;
+            held_tokens[held++] = reader_token_offset(reader);
             continue;
         }
         // Whatever ends the batch comes after the answers of every ring before it.

@@ -24,10 +24,19 @@ for file in bin/tower_closure bin/tower_sorted bin/tower_explain bin/counting_ou
             bin/counting_out_parallel share/man/man1/tower_closure.1.gz \
             share/man/man1/tower_sorted.1.gz share/man/man1/tower_explain.1.gz \
             share/man/man1/counting_out.1.gz share/man/man1/counting_out_parallel.1.gz \
-            "$doc/README.md" "$doc/changelog.gz" \
+            "$doc/README.md" "$doc/DESIGN.md" "$doc/RESULTS.md" "$doc/changelog.gz" \
             "$doc/examples/towers/tolvane.in" "$doc/examples/counting/brindaloo.in"; do
     expect "cmake --install gives no $file" test -e "$work/prefix/$file"
 done
+# Every link of the installed documents to a file of their own leads to an installed file.
+while IFS= read -r page; do
+    while IFS= read -r target; do
+        target="${target%%#*}"
+        case "$target" in *://*|"") continue ;; esac
+        expect "${page#"$work/prefix/"} links $target, which is not installed" \
+            test -e "$(dirname "$page")/$target"
+    done < <(grep -o '](\([^)]*\))' "$page" | sed -E 's/^\]\((.*)\)$/\1/')
+done < <(find "$work/prefix/$doc" -name '*.md')
 for program in tower_closure tower_sorted tower_explain counting_out counting_out_parallel; do
     expect "the installed $program does not say its version $version" \
         test "$("$work/prefix/bin/$program" --version)" = "$program $version"
@@ -48,6 +57,7 @@ for file in usr/bin/tower_closure usr/bin/tower_sorted usr/bin/tower_explain usr
             usr/bin/counting_out_parallel usr/share/man/man1/tower_closure.1.gz \
             usr/share/man/man1/tower_sorted.1.gz usr/share/man/man1/tower_explain.1.gz \
             usr/share/man/man1/counting_out.1.gz usr/share/man/man1/counting_out_parallel.1.gz \
+            "usr/$doc/README.md" "usr/$doc/DESIGN.md" "usr/$doc/RESULTS.md" \
             "usr/$doc/changelog.gz"; do
     expect "the Debian package holds no /$file" grep -q " \./$file\$" "$work/contents"
 done

@@ -20,7 +20,7 @@ status=$?
 fail=0
 for line in "aarch64: aarch64-linux-gnu-g++ (package g++-aarch64-linux-gnu) is not installed" \
             "core2: qemu-x86_64 (package qemu-user) is not installed" \
-            "processors: 0 passed, 2 failed"; do
+            "processors: 0 passed, 2 failed, 0 skipped"; do
     grep -qF "$line" <<<"$out" || { echo "check-missing-tools: no \"$line\" in:"; fail=1; }
 done
 [ "$status" -ne 0 ] || { echo "check-missing-tools: the run did not fail"; fail=1; }

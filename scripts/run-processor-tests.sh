@@ -10,7 +10,8 @@
 #   run-processor-tests.sh [aarch64|s390x|nehalem|core2...]     (default: all four)
 # A build whose cross compiler or emulator is missing counts as one failure and says which
 # package to install.
-# Ends with the line "N passed, N failed" (ctest's tests and the sample comparisons).
+# A test skipped under the emulator says why in ctest's list of those that did not run. Ends with
+# the line "processors: N passed, N failed, N skipped" (ctest's tests and the sample comparisons).
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -39,6 +40,7 @@ run_sample() {
 
 passed=0
 failed=0
+skipped=0
 
 # compare BIN_DIR RUNNER...: every program of BIN_DIR against the native one on every sample.
 compare() {
@@ -64,22 +66,24 @@ compare() {
     done
 }
 
-# test_build BUILD: runs its tests through the emulator and adds ctest's counts; a run without
-# ctest's summary counts as one failure.
+# test_build BUILD: runs its tests through the emulator, each skip with its reason, and adds
+# ctest's counts; a run without ctest's summary counts as one failure.
 source "$root/scripts/test-counts.sh"
 test_build() {
-    local log counts p f
+    local log counts p f s
     log="$(mktemp)"
-    ctest --test-dir "$1" --parallel "$jobs" --output-on-failure 2>&1 | tee "$log"
+    ctest --test-dir "$1" --parallel "$jobs" --output-on-failure 2>&1 | with_skip_reasons "$1" |
+        tee "$log"
     counts="$(ctest_counts "$log")"
     rm -f "$log"
     if [ -z "$counts" ]; then
         failed=$((failed + 1))
         return
     fi
-    read -r p f <<<"$counts"
+    read -r p f s <<<"$counts"
     passed=$((passed + p))
     failed=$((failed + f))
+    skipped=$((skipped + s))
 }
 
 for processor in "${processors[@]}"; do
@@ -122,5 +126,5 @@ for processor in "${processors[@]}"; do
     test_build "$build"
     compare "$build" "${runner[@]}"
 done
-echo "processors: $passed passed, $failed failed"
+echo "processors: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

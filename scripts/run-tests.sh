@@ -11,9 +11,10 @@
 #     processor of PROCESSORS (default all; "none" skips them) a stage of its own;
 #   - the fuzz targets, all at once, each for FUZZ_SECONDS seconds (default 60; 0 skips fuzzing),
 #     failing on any finding.
-# Each stage's output is shown whole, in that order, once it has ended. Every stage runs even when
-# one before it failed; the last line sums them up as "N passed, N failed", and the exit status is
-# 1 when anything failed.
+# Each stage's output is shown whole, in that order, once it has ended; a test that is skipped says
+# why in ctest's list of those that did not run. Every stage runs even when one before it failed;
+# the last line sums them up as "N passed, N failed, N skipped", and the exit status is 1 when
+# anything failed.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -32,8 +33,9 @@ logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 passed=0
 failed=0
+skipped=0
 
-# counts_of, from the one reading of a run's counts that the test scripts share.
+# counts_of and with_skip_reasons, from the one reading of a run's counts that the test scripts share.
 source "$root/scripts/test-counts.sh"
 
 # Stages in the order they are shown: each one's name, and its log and status files.
@@ -53,16 +55,17 @@ start() {
 # stage that fails without counting a failure of its own (a build that breaks, say) counts as one
 # failure.
 finish_stages() {
-    local index status p f
+    local index status p f s
     for index in "${!names[@]}"; do
         status=0
         wait "${pids[$index]}" || status=$?
         echo "== ${names[$index]}"
         cat "$logs/$index.log"
-        read -r p f < <(counts_of "$logs/$index.log")
+        read -r p f s < <(counts_of "$logs/$index.log")
         if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
         passed=$((passed + p))
         failed=$((failed + f))
+        skipped=$((skipped + s))
     done
     names=()
     pids=()
@@ -77,10 +80,14 @@ build() {  # build PRESET [TARGET...]
         cmake --build --preset "$preset" --parallel "$build_jobs" "${targets[@]}"
 }
 
+test_preset() {  # test_preset TEST_PRESET BUILD_FOLDER: its tests, each skip with its reason
+    ctest --preset "$1" --parallel "$jobs" 2>&1 | with_skip_reasons "$2"
+}
+
 build_and_test() {  # build_and_test PRESET [TEST_PRESET [TARGET...]]
     local preset="$1" test_preset="${2:-$1}"
     shift $(($# < 2 ? $# : 2))
-    build "$preset" "$@" && ctest --preset "$test_preset" --parallel "$jobs"
+    build "$preset" "$@" && test_preset "$test_preset" "$root/build/$preset"
 }
 
 start "format of the sources" "$root/scripts/check-format.sh"
@@ -90,7 +97,7 @@ finish_stages
 build_jobs=$(((jobs + 2) / 3))
 [ "$build_jobs" -ge 2 ] || build_jobs=2
 export BUILD_JOBS="$build_jobs"
-start "release tests" ctest --preset release --parallel "$jobs"
+start "release tests" test_preset release "$root/build/release"
 start "sanitizer build and tests" build_and_test sanitize
 # The check reads the programs alone: the rest of the tree is not built.
 start "unoptimised build of the programs and its kernel targets" \
@@ -109,5 +116,5 @@ else
     start "fuzz targets" "$root/scripts/run-fuzz.sh" "$fuzz_seconds"
 fi
 finish_stages
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

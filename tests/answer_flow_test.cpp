@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "number_reader.h"
 #include "programs.h"
 #include "run_program.h"
 
@@ -102,6 +103,67 @@ TEST(AnswerFlow, AKilledRunOfCasesAtCapacityKeepsAllButItsLastSecond) {
     }
     EXPECT_EQ(run.out, expected);
 }
+
+// A file with a long stretch between two cases that holds no work: white space, or the leading
+// zeros of a number.
+struct LongStretch {
+    const char* name;
+    const char* path;
+    const char* input_name;
+    const char* before;  // the first case
+    char filler;
+    const char* after;  // the rest, to the terminating 0
+    const char* first_answer;
+    const char* second_answer;
+};
+
+void PrintTo(const LongStretch& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const LongStretch LONG_STRETCHES[] = {
+    {"WhiteSpaceBetweenTowerCases", TOWER_CLOSURE_PATH, "tolvane.in", "1 1 1 1\n", ' ',
+     "\n1 2 3 4\n0\n", "Case 1: maximum height = 1\n", "Case 2: maximum height = 6\n"},
+    {"LeadingZerosOfADimension", TOWER_SORTED_PATH, "tolvane.in", "1 1 1 1\n1 2 3 ", '0', "4\n0\n",
+     "Case 1: maximum height = 1\n", "Case 2: maximum height = 6\n"},
+    {"WhiteSpaceBetweenRings", COUNTING_OUT_PATH, "brindaloo.in", "5\n", ' ', "\n6 0\n", "2\n",
+     "4\n"},
+};
+
+class LongStretchTest : public testing::TestWithParam<LongStretch> {};
+
+TEST_P(LongStretchTest, HoldsNoAnswerBackWhileTheReaderCrossesIt) {
+    if (std::string(STRACE_PATH).empty()) GTEST_SKIP() << "no strace in this build";
+    // A file never makes the reader wait, however long the stretch: strace draws out each read
+    // of it (a quarter of a second, ten reads of the reader's buffer), and the first answer must
+    // come out on its own, while the stretch is crossed, before the second.
+    const LongStretch& row = GetParam();
+    const std::string input =
+        row.before + std::string(10 * READ_BUFFER_SIZE, row.filler) + row.after;
+    RunOptions options;
+    options.stdout_pipe = true;
+    options.wrapper = {STRACE_PATH,
+                       "-E",
+                       "ASAN_OPTIONS=detect_leaks=0",
+                       "-o",
+                       "/dev/null",
+                       "-P",
+                       row.input_name,
+                       "-e",
+                       "trace=read",
+                       "-e",
+                       "inject=read:delay_exit=250ms"};
+    const ProgramRun run = run_program(row.path, row.input_name, input, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(row.first_answer) + row.second_answer);
+    ASSERT_FALSE(run.out_pieces.empty());
+    EXPECT_EQ(run.out_pieces[0], row.first_answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LongStretchTest, testing::ValuesIn(LONG_STRETCHES),
+                         [](const testing::TestParamInfo<LongStretch>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class OutputFaultTest : public testing::TestWithParam<Program> {};
 

@@ -224,14 +224,40 @@ void PrintTo(const CountedRead& r, std::ostream* out) {
          << r.values.size() << " values (" << static_cast<int>(r.values_result) << ")";
 }
 
-// Reads text, handed out in pieces (the whole of it at once when there are none), as the tower
-// case loop does: a count and its 3 numbers per count at once with read_counted on path (most
-// counts at a time), or else one by one, with read_number and then read_numbers. Returns every
-// read and, after the last, the offending text and the position of the token last looked at.
+// Reads one case as the tower case loop does: a count and its 3 numbers per count at once with
+// read_counted on path (most counts at a time), or else one by one, with read_number and then
+// read_numbers.
+CountedRead read_case(const ReadAheadPath* path, std::int32_t most,
+                      std::vector<std::int32_t>& values) {
+    CountedRead r{ReadResult::number, 0, {}, ReadResult::number};
+    if (path != nullptr) {
+        const CountedValues counted = read_counted(reader, most, 3, values.data());
+        r.count_result = counted.count_result;
+        r.count = counted.count;
+        r.values.assign(counted.values, counted.values + counted.read);
+        r.values_result = counted.values_result;
+    } else {
+        r.count_result = read_number(reader, r.count);
+        if (r.count_result == ReadResult::number && r.count > 0 && r.count <= most) {
+            const std::int32_t got =
+                read_numbers(reader, values.data(), 3 * r.count, r.values_result);
+            r.values.assign(values.begin(), values.begin() + got);
+        }
+    }
+    return r;
+}
+
+// Reads text, handed out in pieces (the whole of it at once when there are none), a case at a
+// time (read_case). With short_tries, as the case loop reads while it holds answers: each case
+// first in a try on the buffered bytes alone and, when that runs short, once more after the
+// rewind, counting those in short_tries; a try that asks the source for more fails the test.
+// Returns every read and, after the last, the offending text and the position of the token last
+// looked at.
 std::pair<std::vector<CountedRead>, std::string> read_cases(const std::string& text,
                                                             const std::vector<std::size_t>& pieces,
                                                             const ReadAheadPath* path,
-                                                            std::int32_t most) {
+                                                            std::int32_t most,
+                                                            int* short_tries = nullptr) {
     MemorySource source;
     source.text = text;
     source.pieces = pieces;
@@ -240,19 +266,17 @@ std::pair<std::vector<CountedRead>, std::string> read_cases(const std::string& t
     std::vector<CountedRead> reads;
     std::vector<std::int32_t> values(3 * most);
     for (;;) {
-        CountedRead r{ReadResult::number, 0, {}, ReadResult::number};
-        if (path != nullptr) {
-            const CountedValues counted = read_counted(reader, most, 3, values.data());
-            r.count_result = counted.count_result;
-            r.count = counted.count;
-            r.values.assign(counted.values, counted.values + counted.read);
-            r.values_result = counted.values_result;
+        CountedRead r;
+        if (short_tries == nullptr) {
+            r = read_case(path, most, values);
         } else {
-            r.count_result = read_number(reader, r.count);
-            if (r.count_result == ReadResult::number && r.count > 0 && r.count <= most) {
-                const std::int32_t got =
-                    read_numbers(reader, values.data(), 3 * r.count, r.values_result);
-                r.values.assign(values.begin(), values.begin() + got);
+            const std::size_t asked = source.reads;
+            const ReaderMark mark = reader_try_buffered(reader);
+            r = read_case(path, most, values);
+            EXPECT_EQ(source.reads, asked) << "a try asked its source for more";
+            if (reader_end_try(reader, mark)) {
+                ++*short_tries;
+                r = read_case(path, most, values);
             }
         }
         reads.push_back(r);
@@ -270,9 +294,14 @@ class CountedReadTest : public testing::TestWithParam<ReadAheadPath> {};
 TEST_P(CountedReadTest, ReadsACountAndItsNumbersAsReadNumberThenReadNumbersWould) {
     // Counts (some negative, 0 or above the limit) each followed by 3 numbers per count, in
     // random text that may hold a stray byte, read by both ways, in the same random pieces; the
-    // same reads, the same offending text and the same position of the fault.
+    // same reads, the same offending text and the same position of the fault. The same again
+    // with every case read first in a try on the buffered bytes alone and, where the case goes on
+    // past them, again after the rewind, as the case loops read while they hold answers: no try
+    // asks the source for more, and many run short (a number, a sign or a count cut by the end
+    // of a piece).
     constexpr std::int32_t MOST = 5;
     std::mt19937 rng(17);
+    int short_tries = 0;
     for (int round = 0; round < 300; ++round) {
         std::string text;
         for (int c = 0; c < 40; ++c) {
@@ -283,10 +312,12 @@ TEST_P(CountedReadTest, ReadsACountAndItsNumbersAsReadNumberThenReadNumbersWould
         if (round % 3 == 0) text.insert(rng() % text.size(), 1, "x-+"[rng() % 3]);
         std::vector<std::size_t> pieces;
         for (int i = 0; i < 16; ++i) pieces.push_back(1 + rng() % 200);
-        ASSERT_EQ(read_cases(text, pieces, &GetParam(), MOST),
-                  read_cases(text, pieces, nullptr, MOST))
-            << "round " << round;
+        const auto plain = read_cases(text, pieces, nullptr, MOST);
+        ASSERT_EQ(read_cases(text, pieces, &GetParam(), MOST), plain) << "round " << round;
+        ASSERT_EQ(read_cases(text, pieces, &GetParam(), MOST, &short_tries), plain)
+            << "round " << round << ", in tries";
     }
+    EXPECT_GT(short_tries, 100);
 }
 
 TEST_P(CountedReadTest, ReadsLongRunsOfCasesAsReadNumberThenReadNumbersWould) {
@@ -381,6 +412,56 @@ TEST(NumberReader, ConvertsFourNumbersAtOnceAsOneByOne) {
             ASSERT_EQ(fast[n], expected[n]) << "round " << round << ", number " << n;
             ASSERT_EQ(generic[n], expected[n]) << "round " << round << ", number " << n;
         }
+    }
+}
+
+TEST(NumberReader, NamesATokenReadEarlierAgain) {
+    // Numbers read one after another, in pieces or whole, where a file has them; naming an
+    // earlier one's token again gives the place it had when it was read, however many numbers
+    // came after it in the buffered bytes.
+    struct Row {
+        const char* label;
+        std::string text;
+        std::vector<std::size_t> pieces;
+        bool can_read_again;
+    };
+    const std::string far(3 * READ_BUFFER_SIZE / 2, ' ');
+    const Row rows[] = {
+        {"whole, on several lines", "5\n  17 -3\r\n\n 40 +2 8 0\n", {}, false},
+        {"in pieces of a few bytes", "5\n  17 -3\r\n\n 40 +2 8 0\n", {3, 5, 2}, false},
+        {"after refills, lines counted as they went",
+         far + "\n5\n17 -3\n\n 40 +2 8 0\n",
+         {},
+         false},
+        {"after refills, lines counted again", far + "\n5\n17 -3\n\n 40 +2 8 0\n", {}, true},
+    };
+    for (const Row& row : rows) {
+        MemorySource source;
+        source.text = row.text;
+        source.pieces = row.pieces;
+        source.can_read_again = row.can_read_again;
+        reader_attach(reader, memory_source(source));
+        std::vector<std::uint64_t> offsets;
+        std::vector<std::string> places;
+        for (int i = 0; i < 7; ++i) {
+            std::int32_t value = 0;
+            ASSERT_EQ(read_number(reader, value), ReadResult::number) << row.label;
+            offsets.push_back(reader_token_offset(reader));
+            const TextPosition at = reader_position(reader);
+            places.push_back(std::to_string(at.line) + ":" + std::to_string(at.column));
+        }
+        // Those whose first byte no refill has let go of since, as a case loop names them.
+        int named = 0;
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            if (offsets[i] < reader.passed_bytes) continue;
+            ++named;
+            reader_name_token(reader, offsets[i]);
+            const TextPosition at = reader_position(reader);
+            EXPECT_EQ(std::to_string(at.line) + ":" + std::to_string(at.column), places[i])
+                << row.label << ", number " << i;
+            EXPECT_EQ(reader_token_offset(reader), offsets[i]) << row.label << ", number " << i;
+        }
+        EXPECT_GE(named, row.pieces.empty() ? 7 : 1) << row.label;
     }
 }
 

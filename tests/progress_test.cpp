@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,61 @@ std::vector<std::string> shown_lines(const std::string& text) {
         }
     }
     return lines;
+}
+
+// What a terminal of width columns shows after text, as xterm shows it: a character written in the
+// last column leaves the cursor there and only the next printable one wraps to the next row (its
+// pending wrap); "\r" goes back to the start of the row, "\n" down a row, "\033[K" blanks the
+// row from the cursor on. Any other byte that is not printable ASCII is unknown to it.
+struct Screen {
+    std::vector<std::string> rows;
+    std::size_t row = 0;
+    std::size_t column = 0;
+    std::string unknown;  // the bytes it does not know, if any
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) {
+    for (const std::string& row : screen.rows) *out << "\n|" << row << "|";
+    *out << "\ncursor at row " << screen.row << ", column " << screen.column;
+}
+
+Screen play(const std::string& text, std::size_t width) {
+    Screen screen;
+    screen.rows.assign(1, std::string(width, ' '));
+    bool wrap_next = false;
+    const auto next_row = [&]() {
+        if (++screen.row == screen.rows.size()) screen.rows.emplace_back(width, ' ');
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (text.compare(i, 3, "\033[K") == 0) {
+            std::string& row = screen.rows[screen.row];
+            std::fill(row.begin() + static_cast<std::ptrdiff_t>(screen.column), row.end(), ' ');
+            wrap_next = false;
+            i += 2;
+        } else if (c == '\r') {
+            screen.column = 0;
+            wrap_next = false;
+        } else if (c == '\n') {
+            next_row();
+            wrap_next = false;
+        } else if (c >= ' ' && c <= '~') {
+            if (wrap_next) {
+                next_row();
+                screen.column = 0;
+                wrap_next = false;
+            }
+            screen.rows[screen.row][screen.column] = c;
+            if (screen.column + 1 == width) {
+                wrap_next = true;
+            } else {
+                ++screen.column;
+            }
+        } else {
+            screen.unknown += c;
+        }
+    }
+    return screen;
 }
 
 // The ring the progress tests run, which takes more than a second on every path.
@@ -105,7 +162,8 @@ class NarrowTerminal : public testing::TestWithParam<TerminalKind> {};
 TEST_P(NarrowTerminal, GetsALineThatFitsAndIsErased) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
     const TerminalKind& row = GetParam();
-    // 30 columns: each refresh writes at most 29, so the cursor never wraps.
+    // 30 columns: each refresh writes at most 27, so neither the cursor nor the echo of a typed
+    // interrupt after the line wraps.
     const ProgramRun run = run_on_terminal(COUNTING_OUT_PATH, "brindaloo.in", RING, row.term, 30);
     EXPECT_EQ(run.out, RING_ANSWER);
     ASSERT_FALSE(run.err.empty());
@@ -117,7 +175,7 @@ TEST_P(NarrowTerminal, GetsALineThatFitsAndIsErased) {
         if (row.escapes && piece.size() >= 3 && piece.substr(piece.size() - 3) == "\033[K") {
             piece.resize(piece.size() - 3);
         }
-        EXPECT_LE(piece.size(), 1u + 29) << piece;
+        EXPECT_LE(piece.size(), 1u + 27) << piece;
         EXPECT_EQ(piece.find('\033'), std::string::npos) << piece;
         start = end;
     }
@@ -153,7 +211,6 @@ void PrintTo(const EndingSignal& ending, std::ostream* out) {
 class EndedBySignal : public testing::TestWithParam<EndingSignal> {};
 
 TEST_P(EndedBySignal, LeavesNoLineBehind) {
-    if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
     // The signal comes once the line shows; the program ends as the signal ends it, the line
     // erased (the shell's prompt then starts a clean line).
     RunOptions options = on_terminal(GetParam().term);
@@ -177,6 +234,64 @@ INSTANTIATE_TEST_SUITE_P(, EndedBySignal,
                              return std::string(info.param.label);
                          });
 
+// A run interrupted from the keyboard of a terminal of a given width.
+struct Typist {
+    const char* program;
+    const char* path;
+    const char* input_name;
+    int columns;
+    const char* term;
+};
+
+void PrintTo(const Typist& row, std::ostream* out) {
+    *out << row.program << " at " << row.columns << " columns, TERM=" << row.term;
+}
+
+std::vector<Typist> typists() {
+    std::vector<Typist> rows;
+    for (const int columns : {20, 40, 100}) {
+        for (const char* term : {"xterm", "dumb"}) {
+            rows.push_back({"counting_out", COUNTING_OUT_PATH, "brindaloo.in", columns, term});
+            rows.push_back({"tower_closure", TOWER_CLOSURE_PATH, "tolvane.in", columns, term});
+        }
+    }
+    return rows;
+}
+
+class TypedInterrupt : public testing::TestWithParam<Typist> {};
+
+TEST_P(TypedInterrupt, LeavesNoTraceOfTheLine) {
+    // Ctrl-C typed once the line shows: the terminal echoes "^C" after the line, where the cursor
+    // is, and the program ends as SIGINT ends it. At every width the line and the echo fit on the
+    // row, so its erasure leaves the row blank and the cursor on it, for the shell's prompt.
+    const Typist& row = GetParam();
+    RunOptions options = on_terminal(row.term, row.columns);
+    options.signal_on_sight = std::string("\r") + row.program + ": ";
+    options.signal = SIGINT;
+    options.type_signal = true;
+    options.time_limit_seconds = 60;
+    const std::string input =
+        row.input_name == std::string("tolvane.in") ? cube_cases(400) : "1000000 0";
+    const ProgramRun run = run_program(row.path, row.input_name, input, options);
+    EXPECT_EQ(run.signal, SIGINT) << run.err;
+    ASSERT_NE(run.err.find(options.signal_on_sight), std::string::npos) << run.err;
+    ASSERT_NE(run.err.find("^C"), std::string::npos) << run.err;
+    const Screen screen = play(run.err, static_cast<std::size_t>(row.columns));
+    EXPECT_EQ(screen.unknown, "") << run.err;
+    EXPECT_EQ(screen.row, 0u) << testing::PrintToString(screen);
+    std::string shown;
+    for (const std::string& line : screen.rows) shown += line;
+    const std::size_t echo = shown.find("^C");
+    if (echo != std::string::npos) shown.replace(echo, 2, "  ");
+    EXPECT_EQ(shown.find_first_not_of(' '), std::string::npos) << testing::PrintToString(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TypedInterrupt, testing::ValuesIn(typists()),
+                         [](const testing::TestParamInfo<Typist>& info) {
+                             return std::string(info.param.program) + "_" +
+                                    std::to_string(info.param.columns) + "_" + info.param.term;
+                         });
+
 TEST(ProgressLine, IsErasedBySignalThatComesWhileTheLineIsWritten) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
     if (std::string(STRACE_PATH).empty()) GTEST_SKIP() << "no strace in this build";
@@ -198,18 +313,66 @@ TEST(ProgressLine, IsErasedBySignalThatComesWhileTheLineIsWritten) {
 
 TEST(ProgressLine, IsErasedWhenTheOutputPipeCloses) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
-    // The answers go to a pipe nobody reads any more: the first ring's answer, handed over about
-    // a second after it is found while the line shows the second ring, ends the run by SIGPIPE.
+    // The reader of the answers goes once it has the first, found while the line shows: the
+    // search of the second ring ends by SIGPIPE, the line erased first.
     RunOptions options = on_terminal();
-    options.stdout_closed_pipe = true;
+    options.stdout_pipe = true;
+    options.close_on_sight = RING_ANSWER;
+    options.time_limit_seconds = 60;
     const ProgramRun run =
-        run_program(COUNTING_OUT_PATH, "brindaloo.in", "300009 300009 0", options);
+        run_program(COUNTING_OUT_PATH, "brindaloo.in", "300009 2000000 0", options);
     EXPECT_EQ(run.signal, SIGPIPE) << run.err;
+    EXPECT_EQ(run.out, RING_ANSWER);
     ASSERT_NE(run.err.find("counting_out: steps to "), std::string::npos) << run.err;
     const std::vector<std::string> lines = shown_lines(run.err);
     EXPECT_EQ(lines.size(), 1u) << run.err;
     EXPECT_EQ(lines.back(), "") << run.err;
 }
+
+// A search whose first answer is read, as by "| head -1", or whose output has no reader from the
+// start, while its next answer is minutes away.
+struct GoneReader {
+    const char* name;
+    const char* first_answer;  // what the reader reads before it goes; empty: no reader at all
+    bool socket;               // standard output a stream socket, not a pipe
+};
+
+void PrintTo(const GoneReader& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const GoneReader GONE_READERS[] = {
+    {"RingSearchToAPipe", "513\n", false},
+    {"RingSearchToASocket", "513\n", true},
+    {"RingSearchToAPipeNobodyReads", "", false},
+};
+
+class OutputReaderGone : public testing::TestWithParam<GoneReader> {};
+
+TEST_P(OutputReaderGone, EndsTheRunAsTheClosedPipeWould) {
+    // The first answer goes out within about a second; the reader then closes its end, and the
+    // program ends by SIGPIPE, as its next write would, without going on to that write.
+    const GoneReader& row = GetParam();
+    const std::string first_answer = row.first_answer;
+    RunOptions options;
+    options.stdout_closed_pipe = first_answer.empty();
+    options.stdout_pipe = !first_answer.empty();
+    options.stdout_socket = row.socket;
+    options.close_on_sight = first_answer;
+    options.time_limit_seconds = 30;
+    const ProgramRun run =
+        run_program(COUNTING_OUT_PATH, "brindaloo.in",
+                    first_answer.empty() ? "2000000 0" : "134 2000000 0", options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.signal, SIGPIPE);
+    EXPECT_EQ(run.out.rfind(first_answer, 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, OutputReaderGone, testing::ValuesIn(GONE_READERS),
+                         [](const testing::TestParamInfo<GoneReader>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ProgressLine, KeepsAwayFromAnswersPipedToTheSameTerminal) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -63,23 +65,40 @@ void drain(int terminal, std::string& text) {
     }
 }
 
-// What the test reads while the program runs: a terminal or pipe end, where its text goes, and
-// how long after the start the reading begins; optionally a descriptor that gets a copy of the
-// text as it is read, as tee would copy it.
+// What the test reads while the program runs: a terminal or pipe end, where its text goes, what
+// each look found newly arrived, and how long after the start the reading begins; optionally a
+// descriptor that gets a copy of the text as it is read, as tee would copy it. closed: the test
+// has closed end before the program ended.
 struct Reading {
     int end = -1;
     std::string text;
+    std::vector<std::string> pieces;
     std::chrono::milliseconds pause{0};
     int copy_to = -1;
+    bool closed = false;
 };
 
 // What wait_at_most does on the way: kill the program once the first reading's text holds stop
-// (unless empty); send it signal once the second reading's text holds signal_on_sight.
+// (unless empty); close the first reading's end once its text holds close (unless empty); send
+// the program signal once the second reading's text holds signal_on_sight, or with type_signal
+// type the signal's character into that terminal.
 struct Watch {
     std::string stop;
+    std::string close;
     std::string signal_on_sight;
     int signal = 0;
+    bool type_signal = false;
 };
+
+// Types the character that makes terminal (its test's end) send signal, as a person at its
+// keyboard does.
+void type_signal_character(int terminal, int signal) {
+    if (signal != SIGINT && signal != SIGQUIT) throw std::runtime_error("no key for the signal");
+    termios modes{};
+    if (tcgetattr(terminal, &modes) != 0) throw std::runtime_error("tcgetattr failed");
+    const cc_t character = modes.c_cc[signal == SIGQUIT ? VQUIT : VINTR];
+    if (write(terminal, &character, 1) != 1) throw std::runtime_error("typing failed");
+}
 
 // Waits for pid for at most seconds, then kills it, reading from each reading meanwhile and doing
 // what watch says; stopped tells whether it was stopped on sight. Returns its wait status, or -1
@@ -90,10 +109,12 @@ int wait_at_most(pid_t pid, int seconds, Reading (&readings)[2], const Watch& wa
     const auto deadline = start + std::chrono::seconds(seconds);
     const auto drain_all = [&]() {
         for (Reading& reading : readings) {
-            if (std::chrono::steady_clock::now() - start >= reading.pause) {
+            if (!reading.closed && std::chrono::steady_clock::now() - start >= reading.pause) {
                 const std::size_t before = reading.text.size();
                 drain(reading.end, reading.text);
-                if (reading.copy_to >= 0 && reading.text.size() > before) {
+                if (reading.text.size() == before) continue;
+                reading.pieces.push_back(reading.text.substr(before));
+                if (reading.copy_to >= 0) {
                     const std::size_t size = reading.text.size() - before;
                     if (write(reading.copy_to, reading.text.data() + before, size) !=
                         static_cast<ssize_t>(size)) {
@@ -113,8 +134,17 @@ int wait_at_most(pid_t pid, int seconds, Reading (&readings)[2], const Watch& wa
         }
         if (!signalled && !watch.signal_on_sight.empty() &&
             readings[1].text.find(watch.signal_on_sight) != std::string::npos) {
-            kill(pid, watch.signal);
+            if (watch.type_signal) {
+                type_signal_character(readings[1].end, watch.signal);
+            } else {
+                kill(pid, watch.signal);
+            }
             signalled = true;
+        }
+        if (!watch.close.empty() && !readings[0].closed &&
+            readings[0].text.find(watch.close) != std::string::npos) {
+            close(readings[0].end);
+            readings[0].closed = true;
         }
         stopped = !watch.stop.empty() && readings[0].text.find(watch.stop) != std::string::npos;
         if (stopped || std::chrono::steady_clock::now() > deadline) {
@@ -127,13 +157,22 @@ int wait_at_most(pid_t pid, int seconds, Reading (&readings)[2], const Watch& wa
 }
 
 // Opens a pseudo-terminal of columns columns (unless 0); the test reads end, the program
-// writes to program_end.
-void open_terminal(int& end, int& program_end, int columns) {
+// writes to program_end. With typing, what is typed is echoed (control characters as ^C) and
+// the interrupt and quit characters send their signals, as a terminal's settings have it.
+void open_terminal(int& end, int& program_end, int columns, bool typing = false) {
     winsize size{};
     size.ws_row = 24;
     size.ws_col = static_cast<unsigned short>(columns);
     if (openpty(&end, &program_end, nullptr, nullptr, columns > 0 ? &size : nullptr) != 0) {
         throw std::runtime_error("openpty failed");
+    }
+    if (typing) {
+        termios modes{};
+        if (tcgetattr(program_end, &modes) != 0) throw std::runtime_error("tcgetattr failed");
+        modes.c_lflag |= ECHO | ECHOCTL | ISIG;
+        if (tcsetattr(program_end, TCSANOW, &modes) != 0) {
+            throw std::runtime_error("tcsetattr failed");
+        }
     }
     fcntl(end, F_SETFL, O_NONBLOCK);
 }
@@ -175,18 +214,24 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     int out_end = -1;
     int err_end = -1;
     if (options.stdout_terminal) open_terminal(readings[0].end, out_end, options.terminal_columns);
-    if (options.stderr_terminal) open_terminal(readings[1].end, err_end, options.terminal_columns);
-    if (options.stdout_closed_pipe || options.stdout_tee) {
+    if (options.stderr_terminal) {
+        open_terminal(readings[1].end, err_end, options.terminal_columns, options.type_signal);
+    }
+    if (options.stdout_closed_pipe || options.stdout_tee || options.stdout_pipe) {
         int ends[2];
-        if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+        const int made =
+            options.stdout_socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : pipe(ends);
+        if (made != 0) throw std::runtime_error("pipe failed");
         out_end = ends[1];
         if (options.stdout_closed_pipe) {
             close(ends[0]);
         } else {
             readings[0].end = ends[0];
             fcntl(ends[0], F_SETFL, O_NONBLOCK);
+            // Not the program's to hold: it would keep the pipe read when the test closes it.
+            fcntl(ends[0], F_SETFD, FD_CLOEXEC);
             // The copy goes to the terminal of standard error, as tee run there would write it.
-            readings[0].copy_to = dup(err_end);
+            if (options.stdout_tee) readings[0].copy_to = dup(err_end);
         }
     }
     if (options.stdout_slow_nonblocking_pipe) {
@@ -201,6 +246,9 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
+        // A session of its own, led by the program, whose controlling terminal is that of
+        // standard error: what is typed there signals the program.
+        if (options.type_signal && (setsid() < 0 || ioctl(err_end, TIOCSCTTY, 0) != 0)) _exit(127);
         for (const std::string& setting : options.environment) {
             const std::size_t equals = setting.find('=');
             if (equals == std::string::npos) {
@@ -228,14 +276,16 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     bool stopped = false;
     const int wait_status =
         wait_at_most(pid, options.time_limit_seconds, readings,
-                     {options.stop_on_sight, options.signal_on_sight, options.signal}, stopped);
+                     {options.stop_on_sight, options.close_on_sight, options.signal_on_sight,
+                      options.signal, options.type_signal},
+                     stopped);
     if (readings[0].pause.count() != 0) {
         // The program has ended: the rest of the pipe comes without waiting.
         fcntl(readings[0].end, F_SETFL, 0);
         drain(readings[0].end, readings[0].text);
     }
     for (const Reading& reading : readings) {
-        if (reading.end >= 0) close(reading.end);
+        if (reading.end >= 0 && !reading.closed) close(reading.end);
         if (reading.copy_to >= 0) close(reading.copy_to);
     }
     if (writer != 0) {
@@ -248,6 +298,7 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     run.signal = !run.timed_out && WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     run.stopped_on_sight = stopped;
     run.out = readings[0].end >= 0 ? readings[0].text : slurp(out_path);
+    run.out_pieces = readings[0].pieces;
     run.err = readings[1].end >= 0 ? readings[1].text : slurp(err_path);
     if (!options.keep.empty()) run.kept = slurp(folder / options.keep);
     std::filesystem::remove_all(folder);

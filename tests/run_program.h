@@ -13,6 +13,9 @@ struct ProgramRun {
     bool timed_out = false;         // the program was stopped after the run's time limit
     std::string kept;               // the file RunOptions::keep names, as the run left it
     bool stopped_on_sight = false;  // killed, still running, once RunOptions::stop_on_sight showed
+    // Where the test reads standard output as it comes (RunOptions::stdout_pipe, say): what each
+    // look found newly arrived, in order; text that a look found together came in one piece.
+    std::vector<std::string> out_pieces;
 };
 
 // How the input file is laid out in the temporary folder.
@@ -39,8 +42,19 @@ struct RunOptions {
     // With stderr_terminal: send the program signal once its standard error holds signal_on_sight.
     std::string signal_on_sight;
     int signal = 0;
+    // With signal_on_sight: the signal is typed as a person types it, its character (VINTR for
+    // SIGINT, VQUIT for SIGQUIT) written into the terminal of standard error, which is then the
+    // program's controlling terminal, with echo on; ProgramRun::err holds the echo too.
+    bool type_signal = false;
     // Standard output is a pipe whose reader has gone (a write to it raises SIGPIPE).
     bool stdout_closed_pipe = false;
+    // Standard output is a pipe, or with stdout_socket a stream socket, that the test reads as
+    // the program writes it.
+    bool stdout_pipe = false;
+    bool stdout_socket = false;
+    // With stdout_pipe: the test closes its end once what it read holds this, as "| head -1" does
+    // after its line, and goes on waiting for the program.
+    std::string close_on_sight;
     // With stderr_terminal: standard output is a pipe that the test copies, as it reads it, to the
     // terminal of standard error, as "| tee" on that terminal would (ProgramRun::out holds the
     // text, and ProgramRun::err the terminal's, the copy among it).

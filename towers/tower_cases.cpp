@@ -88,18 +88,14 @@ bool run_tower_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& f
         // The case being read; after 2^31 - 1 cases only the terminating 0 may follow.
         const long long this_case = static_cast<long long>(case_number) + held.cases + 1;
         // The count and, when it fits, the case's dimensions, in one go where the bytes allow.
-        const std::size_t start = reader.pos;
         std::int32_t read_at = held.blocks;  // where the case's Blocks go
         // First only from the buffered bytes; when the case goes on past them, every case read so
         // far is answered before the reader may wait for the rest (and hand the answers over).
+        const ReaderMark mark = reader_try_buffered(reader);
         CountedValues counted = {};
-        for (bool may_wait = false;; may_wait = true) {
-            reader.hold = !may_wait;
+        for (bool in_try = true;; in_try = false) {
             counted = read_counted(reader, capacity, 3, dimensions + 3 * read_at);
-            reader.hold = false;
-            if (!reader.held) break;
-            reader.held = false;
-            reader.pos = start;
+            if (!in_try || !reader_end_try(reader, mark)) break;
             solve_held(program, writer, case_number, held);
             read_at = 0;
         }
