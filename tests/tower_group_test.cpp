@@ -100,11 +100,16 @@ TEST(SortedLanes, EveryPathGivesThePlainTableForAnyDimensions) {
                 if (cases == 16) all[cases - 1][0].z = SORTED_LANES_EXACT_SIDE;
                 if (cases == 1) all[0][0].y = SORTED_LANES_EXACT_SIDE + 1;
                 std::vector<std::int32_t> heights(cases);
-                path.solve_lanes(count, cases, firsts(all).data(), heights.data());
+                const bool exact =
+                    path.solve_lanes(count, cases, firsts(all).data(), heights.data());
+                std::int32_t widest = INT32_MIN;
                 for (int c = 0; c < cases; ++c) {
                     ASSERT_EQ(heights[c], plain_sorted_tower(all[c]))
                         << path.name << ", " << count << " blocks, case " << c;
+                    for (const Block& b : all[c]) widest = std::max({widest, b.x, b.y, b.z});
                 }
+                EXPECT_EQ(exact, widest <= SORTED_LANES_EXACT_SIDE)
+                    << path.name << ", " << count << " blocks, " << cases << " cases";
             }
         }
     }

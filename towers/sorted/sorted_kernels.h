@@ -22,7 +22,7 @@ using FillTallTable = std::int64_t(const std::int32_t* a, const std::int32_t* b,
                                    const std::int32_t* h, std::int32_t k, std::int64_t* table);
 using Rank = void(const std::int32_t* values, std::int32_t n, std::int32_t* ranks);
 using SolveSmall = std::int32_t(std::int32_t count, const Block* blocks);
-using SolveLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+using SolveLanes = bool(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                         std::int32_t* heights);
 using SolveTallLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                             std::int64_t* heights);
@@ -71,7 +71,9 @@ struct SortedPath {
 
     // Solves cases Blocks-count cases side by side, one case per vector lane, case c's Blocks
     // being blocks[c][0..count-1]: heights[c] becomes what solve_small returns for that case, on
-    // every input. Touches no memory but the Blocks, the heights and its own stack.
+    // every input. Returns whether no dimension of the cases exceeds SORTED_LANES_EXACT_SIDE, so
+    // that no table passes 2^31 (the solver solves the others again in 64 bits where it must).
+    // Touches no memory but the Blocks, the heights and its own stack.
     // REQUIRES: 1 <= count <= SORTED_LANES_MAX_BLOCKS; cases >= 1.
     SolveLanes* solve_lanes;
 

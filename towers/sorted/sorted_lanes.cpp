@@ -65,14 +65,20 @@ void compare_exchange(Dimension<L>& upper, Dimension<L>& lower) {
     lower = {simd::min(u.a, lower.a), swap ? u.first : lower.first, swap ? u.second : lower.second};
 }
 
+// Returns whether no dimension exceeds SORTED_LANES_EXACT_SIDE: the solver must know where a
+// 32-bit table may pass 2^31, and the lanes hold every dimension in registers here anyway.
 template <std::int32_t BLOCKS, class L, class Height>
-void solve_lane_group(const Block* const* blocks, std::int32_t lanes, Height* heights) {
+bool solve_lane_group(const Block* const* blocks, std::int32_t lanes, Height* heights) {
     constexpr std::int32_t D = 3 * BLOCKS;
     constexpr int LANES = simd::LANES_OF<L>;
     L x[BLOCKS];
     L y[BLOCKS];
     L z[BLOCKS];
     load_block_lanes(blocks, lanes, x, y, z);
+    L widest = x[0];
+    for (std::int32_t i = 0; i < BLOCKS; ++i) {
+        widest = simd::max(widest, simd::max(x[i], simd::max(y[i], z[i])));
+    }
     Dimension<L> d[D];
     for (std::int32_t i = 0; i < BLOCKS; ++i) {
         d[3 * i] = {x[i], y[i], z[i]};
@@ -113,27 +119,31 @@ void solve_lane_group(const Block* const* blocks, std::int32_t lanes, Height* he
     alignas(64) Height lane_values[LANES];
     simd::store(lane_values, tallest);
     for (std::int32_t l = 0; l < lanes; ++l) heights[l] = lane_values[l];
+    return !simd::any(widest > simd::splat<L>(SORTED_LANES_EXACT_SIDE));
 }
 
-// solve_lanes and solve_tall_lanes, in lanes L.
+// solve_lanes and solve_tall_lanes, in lanes L; whether no dimension exceeds
+// SORTED_LANES_EXACT_SIDE.
 template <class L, class Height>
-void solve_lane_groups(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+bool solve_lane_groups(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                        Height* heights) {
     constexpr int LANES = simd::LANES_OF<L>;
-    simd::with_constant<1, SORTED_LANES_MAX_BLOCKS>(count, [&](auto constant) {
+    return simd::with_constant<1, SORTED_LANES_MAX_BLOCKS>(count, [&](auto constant) {
         constexpr std::int32_t BLOCKS = decltype(constant)::value;
+        bool exact = true;
         for (std::int32_t first = 0; first < cases; first += LANES) {
             const std::int32_t lanes = cases - first < LANES ? cases - first : LANES;
-            solve_lane_group<BLOCKS, L>(blocks + first, lanes, heights + first);
+            exact &= solve_lane_group<BLOCKS, L>(blocks + first, lanes, heights + first);
         }
+        return exact;
     });
 }
 
 }  // namespace
 
-void solve_lanes(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+bool solve_lanes(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                  std::int32_t* heights) {
-    solve_lane_groups<Lanes>(count, cases, blocks, heights);
+    return solve_lane_groups<Lanes>(count, cases, blocks, heights);
 }
 
 void solve_tall_lanes(std::int32_t count, std::int32_t cases, const Block* const* blocks,

@@ -131,14 +131,14 @@ std::int64_t solve_sorted(std::int32_t count, const Block* blocks) {
 
 namespace {
 
-// The cases of a group by Block count, and their heights, in group order within each count:
-// those whose tables are true in 32 bits, and the tall ones apart.
+// The cases of a group by Block count, and their heights, in group order within each count; and
+// those of one count whose tables may pass 2^31.
 struct LaneCases {
     const Block* of_count[SORTED_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
     std::int32_t index[SORTED_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
     std::int32_t heights[TOWER_GROUP_CASES];
-    const Block* tall_of_count[SORTED_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
-    std::int32_t tall_index[SORTED_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
+    const Block* tall_of_count[TOWER_GROUP_CASES];
+    std::int32_t tall_index[TOWER_GROUP_CASES];
     std::int64_t tall_heights[TOWER_GROUP_CASES];
 };
 
@@ -156,18 +156,10 @@ bool in_lanes(std::int32_t count) {
 
 void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
                         std::int64_t* heights) {
-    std::int32_t all_blocks = 0;
-    for (std::int32_t i = 0; i < cases; ++i) all_blocks += counts[i] > 0 ? counts[i] : 0;
-    // Where no side passes SORTED_LANES_EXACT_SIDE, no table of a small case passes 2^31.
-    const bool narrow = sides_within(all_blocks, blocks, INT32_MIN, SORTED_LANES_EXACT_SIDE);
     std::int32_t listed[SORTED_LANES_MAX_BLOCKS + 1] = {};
-    std::int32_t tall_listed[SORTED_LANES_MAX_BLOCKS + 1] = {};
     for (std::int32_t i = 0; i < cases; ++i) {
         const std::int32_t count = counts[i];
-        if (count >= 1 && count <= SORTED_LANES_MAX_BLOCKS && !narrow && may_wrap(count, blocks)) {
-            lane_cases.tall_of_count[count][tall_listed[count]] = blocks;
-            lane_cases.tall_index[count][tall_listed[count]++] = i;
-        } else if (in_lanes(count)) {
+        if (in_lanes(count)) {
             lane_cases.of_count[count][listed[count]] = blocks;
             lane_cases.index[count][listed[count]++] = i;
         } else {
@@ -176,18 +168,24 @@ void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Bl
         if (count > 0) blocks += count;
     }
     for (std::int32_t c = 1; c <= SORTED_LANES_MAX_BLOCKS; ++c) {
-        if (listed[c] != 0) {
+        if (listed[c] == 0) continue;
+        const bool exact =
             path->solve_lanes(c, listed[c], lane_cases.of_count[c], lane_cases.heights);
-            for (std::int32_t i = 0; i < listed[c]; ++i) {
+        // Those whose tables may have passed 2^31, again in 64-bit lanes.
+        std::int32_t tall = 0;
+        for (std::int32_t i = 0; i < listed[c]; ++i) {
+            const Block* const case_blocks = lane_cases.of_count[c][i];
+            if (exact || !may_wrap(c, case_blocks)) {
                 heights[lane_cases.index[c][i]] = lane_cases.heights[i];
+            } else {
+                lane_cases.tall_of_count[tall] = case_blocks;
+                lane_cases.tall_index[tall++] = lane_cases.index[c][i];
             }
         }
-        if (tall_listed[c] != 0) {
-            path->solve_tall_lanes(c, tall_listed[c], lane_cases.tall_of_count[c],
-                                   lane_cases.tall_heights);
-            for (std::int32_t i = 0; i < tall_listed[c]; ++i) {
-                heights[lane_cases.tall_index[c][i]] = lane_cases.tall_heights[i];
-            }
+        if (tall == 0) continue;
+        path->solve_tall_lanes(c, tall, lane_cases.tall_of_count, lane_cases.tall_heights);
+        for (std::int32_t i = 0; i < tall; ++i) {
+            heights[lane_cases.tall_index[i]] = lane_cases.tall_heights[i];
         }
     }
 }

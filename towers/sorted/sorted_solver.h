@@ -20,10 +20,10 @@ std::int64_t solve_sorted(std::int32_t count, const Block* blocks);
 // Solves cases cases, as solve_sorted would one at a time: case i has counts[i] Blocks, which
 // follow those of the cases before it in blocks (a case with a count below 1 has none), and its
 // height goes to heights[i]. Cases of 1 to SORTED_LANES_MAX_BLOCKS Blocks are solved side by side
-// by Block count, one per vector lane: those whose table may pass 2^31 in 64-bit lanes
-// (solve_tall_lanes), the others in 32-bit ones (solve_lanes), but for those of 2 to
-// SORTED_SMALL_MAX_BLOCKS on paths with 16-byte vectors; the others by solve_sorted. No case
-// reads what another left in the static arrays, so the order among them does not matter.
+// by Block count, one per vector lane (solve_lanes), but for those of 2 to SORTED_SMALL_MAX_BLOCKS
+// on paths with 16-byte vectors; those in lanes whose table may pass 2^31 again in 64-bit lanes
+// (solve_tall_lanes); the others by solve_sorted. No case reads what another left in the static
+// arrays, so the order among them does not matter.
 // REQUIRES: cases <= TOWER_GROUP_CASES; every count <= SORTED_MAX_BLOCKS.
 void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
                         std::int64_t* heights);

@@ -134,6 +134,11 @@ template <class L>
 }
 
 template <class L>
+[[gnu::noinline]] void fold_paired_rows(RowBlock<L>& rows) {
+    fold_own_rows<true>(rows);
+}
+
+template <class L>
 [[gnu::always_inline]] inline void fold_block_rows(RowBlock<L>& rows) {
     L unpaired = {};
     simd::for_each_constant<0, VECTORS>(
@@ -141,7 +146,7 @@ template <class L>
     if (simd::any(unpaired)) {
         fold_unpaired_rows(rows);
     } else {
-        fold_own_rows<true>(rows);
+        fold_paired_rows(rows);
     }
 }
 
