@@ -483,26 +483,19 @@ std::string megabytes(long kb) {
     return text;
 }
 
-// The kernel targets our programs hold, best first, as the build's list names them.
-struct KernelTarget {
-    const char* name;
-    const char* feature;
-};
-#define KERNEL_TARGET_ENTRY(target, feature, vector_bytes) {#target, feature},
-constexpr KernelTarget KERNEL_TARGETS[] = {FOR_EACH_KERNEL_TARGET(KERNEL_TARGET_ENTRY)};
-#undef KERNEL_TARGET_ENTRY
-
+// The kernel targets our programs hold, best first.
 std::string target_names() {
     std::string names;
-    for (const KernelTarget& target : KERNEL_TARGETS) {
-        names += names.empty() ? target.name : std::string(", ") + target.name;
+    for (const char* name : KERNEL_TARGET_NAMES) {
+        names += names.empty() ? name : std::string(", ") + name;
     }
     return names;
 }
 
-// The kernel target our programs take on this processor, chosen as every kernel family chooses.
+// The kernel target our programs take here, chosen as every kernel family chooses: the fastest
+// this processor runs, or the one the environment names (which the programs inherit).
 std::string taken_target() {
-    return first_runnable(KERNEL_TARGETS).name;
+    return KERNEL_TARGET_NAMES[kernel_target_choice().target];
 }
 
 // The ratio of the goal in GOALS for the workload, target and output, or 0 where it has none.
@@ -519,14 +512,11 @@ double goal_row(const Workload& w, const char* target, Output output) {
 // The goal of a workload for the kernels our programs take here and the output of the timed
 // runs, as GOALS says; 0 for none.
 double goal_of(const Workload& w) {
-    const std::string taken = taken_target();
     const Output output = output_to_null ? Output::null : Output::file;
-    bool narrower = false;
-    for (const KernelTarget& target : KERNEL_TARGETS) {
-        narrower = narrower || target.name == taken;
-        if (!narrower) continue;
+    for (std::size_t target = kernel_target_choice().target; target < KERNEL_TARGET_COUNT;
+         ++target) {
         for (const Output o : {output, Output::file}) {
-            const double ratio = goal_row(w, target.name, o);
+            const double ratio = goal_row(w, KERNEL_TARGET_NAMES[target], o);
             if (ratio > 0) return ratio;
         }
     }
@@ -782,6 +772,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million "
                      "[--million-pairs N]] [--null]\n");
+        return 2;
+    }
+    const KernelTargetChoice kernels = kernel_target_choice();
+    if (kernels.choice == TargetChoice::not_built || kernels.choice == TargetChoice::not_runnable) {
+        std::fprintf(stderr,
+                     "run_benchmarks: %s names \"%s\", a kernel target this build lacks or this "
+                     "processor cannot run; the build has %s\n",
+                     KERNEL_TARGET_VARIABLE, kernels.value, target_names().c_str());
         return 2;
     }
     if (!goals_name_workloads()) return 1;

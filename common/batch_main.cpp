@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel_targets.h"
 #include "progress.h"
 #include "version.h"
 
@@ -156,11 +157,22 @@ void format_options(const BatchProgram& program, char* text, std::size_t size) {
     }
 }
 
+// The names of the build's kernel targets, best first, each after separator but the first.
+void format_target_names(char* text, std::size_t size, const char* separator) {
+    std::size_t used = 0;
+    text[0] = '\0';
+    for (std::size_t i = 0; i < KERNEL_TARGET_COUNT; ++i) {
+        append_format(text, size, used, "%s%s", i == 0 ? "" : separator, KERNEL_TARGET_NAMES[i]);
+    }
+}
+
 int print_usage(const BatchProgram& program) {
     char synopsis[512];
     format_synopsis(program, synopsis, sizeof synopsis);
     char options[2048];
     format_options(program, options, sizeof options);
+    char targets[256];
+    format_target_names(targets, sizeof targets, " ");
     char text[4096];
     std::snprintf(text, sizeof text,
                   "%s"
@@ -176,9 +188,15 @@ int print_usage(const BatchProgram& program) {
                   "number at all); 1 on any fault, with one message on standard error; 2 when\n"
                   "the command line is refused.\n"
                   "\n"
+                  "Environment: %s=NAME takes the kernels built for\n"
+                  "NAME in place of the fastest this processor runs; this build has\n"
+                  "  %s\n"
+                  "Every choice prints the same bytes. A name this build lacks, or one this\n"
+                  "processor cannot run, is refused (exit status 2) and nothing is read.\n"
+                  "\n"
                   "See %s(1).\n",
                   synopsis, program.input_name, program.input_format, program.answers, options,
-                  program.name);
+                  KERNEL_TARGET_VARIABLE, targets, program.name);
     return print_text(program, text);
 }
 
@@ -187,6 +205,24 @@ int refuse(const BatchProgram& program, const char* reason) {
     char synopsis[512];
     format_synopsis(program, synopsis, sizeof synopsis);
     std::fprintf(stderr, "%s: %s\n%s", program.name, reason, synopsis);
+    return USAGE_STATUS;
+}
+
+// Refuses to run on the kernel target the environment names, which this build lacks or this
+// processor cannot run: a line saying why on standard error, and USAGE_STATUS.
+int refuse_kernel_target(const BatchProgram& program, const KernelTargetChoice& chosen) {
+    char quoted[FOUND_TEXT_SIZE];
+    quote_token(chosen.value, std::strlen(chosen.value), quoted);
+    if (chosen.choice == TargetChoice::not_built) {
+        char targets[256];
+        format_target_names(targets, sizeof targets, ", ");
+        std::fprintf(stderr, "%s: %s names \"%s\", which this build has no kernels for (%s)\n",
+                     program.name, KERNEL_TARGET_VARIABLE, quoted, targets);
+    } else {
+        std::fprintf(stderr, "%s: %s names \"%s\", which this processor cannot run (it needs %s)\n",
+                     program.name, KERNEL_TARGET_VARIABLE, quoted,
+                     KERNEL_TARGET_FEATURES[kernel_target_index(chosen.value)]);
+    }
     return USAGE_STATUS;
 }
 
@@ -272,6 +308,10 @@ int batch_main(const BatchProgram& program, int argc, char** argv) {
             return refuse_arguments(program, "one input file at most; \"%s\" is another", argument);
         }
         path = std::strcmp(argument, "-") == 0 ? nullptr : argument;
+    }
+    const KernelTargetChoice kernels = kernel_target_choice();
+    if (kernels.choice == TargetChoice::not_built || kernels.choice == TargetChoice::not_runnable) {
+        return refuse_kernel_target(program, kernels);
     }
     return run_batch(program, path);
 }

@@ -48,6 +48,22 @@ inline int leading_digits(const char* p) {
     return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
 }
 
+// The number of white-space bytes (at most 8, as is_space takes them) that start the 8 bytes at p.
+inline int leading_spaces(const char* p) {
+    // Per byte, on its low 7 bits t (so that no sum below carries into the next byte): adding
+    // 0x77 = 0x80 - 9 sets the top bit when t >= 9, adding 0x72 = 0x80 - 14 when t >= 14, and
+    // adding 0x7f to t ^ ' ' when t is not a blank. A byte with its own top bit set is no space.
+    const std::uint64_t x = load_little_endian(p);
+    constexpr std::uint64_t LOW = 0x7f7f7f7f7f7f7f7fu;
+    constexpr std::uint64_t TOP = 0x8080808080808080u;
+    const std::uint64_t t = x & LOW;
+    const std::uint64_t control = (t + 0x7777777777777777u) & ~(t + 0x7272727272727272u);
+    const std::uint64_t blank = ~((t ^ 0x2020202020202020u) + LOW);
+    const std::uint64_t space = (control | blank) & ~x & TOP;
+    const std::uint64_t not_space = ~space & TOP;
+    return not_space == 0 ? 8 : std::countr_zero(not_space) / 8;
+}
+
 // The value of the 8 digits whose values are the bytes of v, the first digit in its lowest byte
 // (v as load_little_endian reads 8 bytes); bytes that are not part of the number must be 0 (they
 // act as leading zeros).

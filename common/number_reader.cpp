@@ -13,6 +13,7 @@ namespace {
 using number_chunks::digits_value;
 using number_chunks::is_space;
 using number_chunks::leading_digits;
+using number_chunks::leading_spaces;
 
 bool is_digit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
@@ -246,7 +247,14 @@ void reader_attach(NumberReader& r, int descriptor) {
 ReadResult read_number_in_full(NumberReader& r, std::int32_t& value) {
     // White space; the '\0' after the buffered bytes stops the scan.
     for (;;) {
-        while (is_space(r.buffer[r.pos])) ++r.pos;
+        // Eight bytes at a time: the slack after the '\0' keeps the last look inside the buffer.
+        std::size_t at = r.pos;
+        int spaces = 0;
+        do {
+            spaces = leading_spaces(r.buffer + at);
+            at += static_cast<std::size_t>(spaces);
+        } while (spaces == 8);
+        r.pos = at;
         r.token = static_cast<std::int64_t>(r.pos);
         if (r.pos < r.end) break;
         if (!refill(r, r.pos)) {

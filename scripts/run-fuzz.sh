@@ -5,7 +5,7 @@
 #   scripts/run-fuzz.sh [SECONDS_PER_TARGET] [TARGET...]     (default 60 s, every target; 0 skips)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+cd "$root" || exit 1
 seconds="${1:-60}"
 shift || true
 if [ "$seconds" = 0 ]; then

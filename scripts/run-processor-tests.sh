@@ -14,7 +14,7 @@
 # the line "processors: N passed, N failed, N skipped" (ctest's tests and the sample comparisons).
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+cd "$root" || exit 1
 jobs="$(nproc)"
 native="${NATIVE_BUILD:-$root/build/release}"
 processors=("$@")
@@ -68,6 +68,7 @@ compare() {
 
 # test_build BUILD: runs its tests through the emulator, each skip with its reason, and adds
 # ctest's counts; a run without ctest's summary counts as one failure.
+# shellcheck source=scripts/test-counts.sh
 source "$root/scripts/test-counts.sh"
 test_build() {
     local log counts p f s

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite, its stages side by side:
-#   first the format of the sources (.clang-format) and the optimised build (build/release),
-#   which the comparisons of the other processors need; then, all at once:
+#   first the format of the sources (.clang-format) with shellcheck of the scripts, and the
+#   optimised build (build/release), which the comparisons of the other processors need; then,
+#   all at once:
 #   - the optimised build's tests;
 #   - the build with AddressSanitizer and UBSan and its tests, which fail on any report
 #     (build/sanitize);
@@ -17,7 +18,7 @@
 # anything failed.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+cd "$root" || exit 1
 jobs="$(nproc)"
 # The builds of the second wave run side by side: each gets a share of the cores (BUILD_JOBS for
 # the scripts it runs), so that their compilers together do not outgrow the memory; the tests,
@@ -36,6 +37,7 @@ failed=0
 skipped=0
 
 # counts_of and with_skip_reasons, from the one reading of a run's counts that the test scripts share.
+# shellcheck source=scripts/test-counts.sh
 source "$root/scripts/test-counts.sh"
 
 # Stages in the order they are shown: each one's name, and its log and status files.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Reading the counts of a test run from its log, and the reasons of its skipped tests; sourced by
 # the test command's scripts.
 

@@ -144,7 +144,7 @@ TEST(ClosureKernel, TheFillWritesTheWholeCornerAndEveryPathClosesIt) {
         {"3 blocks, ties", 3, 3, NO_EDGE, 0},
         {"4 blocks: 14 nodes", 4, 1000, -1, -1},
         {"4 blocks, ties", 4, 4, 0, NO_EDGE},
-        {"5 blocks: 17 nodes, the smallest tiled case", 5, 1000, 0, 0},
+        {"5 blocks: 17 nodes", 5, 1000, 0, 0},
         {"22 blocks, ties: 68 nodes in two tiles", 22, 5, -2, 0},
     };
     std::mt19937 rng(9);
@@ -168,11 +168,6 @@ TEST(ClosureKernel, TheFillWritesTheWholeCornerAndEveryPathClosesIt) {
             path.close_tiled(m.data(), k + 2);
             EXPECT_EQ(first_difference(m, plain_weights(), k + 2), "")
                 << row.label << ", " << path.name << " tiled";
-            if (row.blocks > CLOSURE_SMALL_MAX_BLOCKS) continue;
-            std::vector<std::int32_t> small = before;
-            path.close_small(small.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
-            EXPECT_EQ(first_difference(small, plain_weights(), k + 2), "")
-                << row.label << ", " << path.name << " small";
         }
     }
 }
@@ -250,11 +245,6 @@ TEST(ClosureKernel, StaysInTheCornerForAnyDimensions) {
             path.fill_fit_graph(m.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
             path.close_tiled(m.data(), k + 2);
             EXPECT_EQ(first_difference(m, m.data(), k + 2), "") << path.name << ", " << blocks;
-            if (blocks > CLOSURE_SMALL_MAX_BLOCKS) continue;
-            std::vector<std::int32_t> small = terminals_only(k + 2, top, ground);
-            path.close_small(small.data(), o.lo.data(), o.hi.data(), o.height.data(), k);
-            EXPECT_EQ(first_difference(small, small.data(), k + 2), "")
-                << path.name << ", " << blocks;
         }
     }
 }

@@ -38,6 +38,35 @@ TEST_P(ClosureSolver, AgreesWithBruteForceOnRandomSmallCases) {
     }
 }
 
+TEST_P(ClosureSolver, AgreesWithBruteForceWhereTheBoundPassesTheLimitButNotTheTower) {
+    // Cases of 2 to 4 Blocks, each with one side from 3 * 10^8 to 10^9 and two short ones, whose
+    // bound (tower_bound) is 10^9 or more and whose tower is lower: found by the tallest tower
+    // before their corner is closed, alone and in a group.
+    std::mt19937 rng(15);
+    std::uniform_int_distribution<std::int32_t> longer(300000000, 990000000);
+    std::vector<std::int32_t> counts;
+    std::vector<Block> all;
+    std::vector<std::int64_t> expected;
+    while (expected.size() < 200) {
+        std::vector<Block> blocks = random_blocks(rng, 2 + static_cast<int>(rng() % 3), 1000);
+        for (Block& b : blocks) {
+            (rng() % 3 == 0 ? b.x : rng() % 2 == 0 ? b.y : b.z) = longer(rng);
+        }
+        const std::int64_t tower = brute_force_tower(blocks);
+        const auto count = static_cast<std::int32_t>(blocks.size());
+        if (tower_bound(count, blocks.data()) < 1000000000 || tower >= 1000000000) continue;
+        ASSERT_EQ(expand_orientations(count, blocks.data()), ClosureOrder::any);
+        ASSERT_EQ(solve(blocks), tower) << "case " << expected.size();
+        counts.push_back(count);
+        all.insert(all.end(), blocks.begin(), blocks.end());
+        expected.push_back(tower);
+    }
+    std::vector<std::int64_t> heights(expected.size());
+    solve_closure_group(static_cast<std::int32_t>(counts.size()), counts.data(), all.data(),
+                        heights.data());
+    EXPECT_EQ(heights, expected);
+}
+
 TEST_P(ClosureSolver, AgreesWithSearchAtCapacity) {
     std::mt19937 rng(3);
     const std::vector<Block> blocks = random_blocks(rng, CLOSURE_MAX_BLOCKS, 1000);

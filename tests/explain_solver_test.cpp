@@ -23,8 +23,8 @@ Levels levels_of(const ExplainedTower& tower) {
     return levels;
 }
 
-// A turning by its key, 3 * block + the dimension it stands on.
-std::array<std::int32_t, 4> turning(const std::vector<Block>& blocks, int key) {
+// An Orientation by its key, 3 * block + the dimension it stands on.
+std::array<std::int32_t, 4> orientation(const std::vector<Block>& blocks, int key) {
     const Block& b = blocks[static_cast<std::size_t>(key / 3)];
     const std::int32_t dims[3] = {b.x, b.y, b.z};
     const std::int32_t p = dims[key % 3 == 0 ? 1 : 0];
@@ -44,9 +44,9 @@ void search(const std::vector<Block>& blocks, std::vector<int>& keys, std::int64
         best = {height, keys};
     }
     for (int key = 0; key < 3 * static_cast<int>(blocks.size()); ++key) {
-        const std::array<std::int32_t, 4> t = turning(blocks, key);
+        const std::array<std::int32_t, 4> t = orientation(blocks, key);
         if (!keys.empty()) {
-            const std::array<std::int32_t, 4> below = turning(blocks, keys.back());
+            const std::array<std::int32_t, 4> below = orientation(blocks, keys.back());
             if (t[1] >= below[1] || t[2] >= below[2]) continue;
         }
         keys.push_back(key);
@@ -60,7 +60,7 @@ Levels first_tallest(const std::vector<Block>& blocks) {
     std::vector<int> keys;
     search(blocks, keys, 0, best);
     Levels levels;
-    for (int key : best.keys) levels.push_back(turning(blocks, key));
+    for (int key : best.keys) levels.push_back(orientation(blocks, key));
     return levels;
 }
 

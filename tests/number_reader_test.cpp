@@ -388,6 +388,34 @@ TEST(NumberReader, ClassifiesBytesAlikeOnEveryProcessor) {
     }
 }
 
+TEST(NumberReader, CountsLeadingWhiteSpaceEightBytesAtATime) {
+    // Every byte value after every run of white space, and random runs of white space and other
+    // bytes (those next to the white space among them): the count is that of is_space one byte
+    // at a time.
+    using namespace number_chunks;
+    const auto one_at_a_time = [](const char* p) {
+        int count = 0;
+        while (count < 8 && is_space(p[count])) ++count;
+        return count;
+    };
+    for (int value = 0; value < 256; ++value) {
+        for (int at = 0; at < 8; ++at) {
+            char bytes[8];
+            std::memset(bytes, value % 2 != 0 ? ' ' : '\t', sizeof bytes);
+            bytes[at] = static_cast<char>(value);
+            EXPECT_EQ(leading_spaces(bytes), one_at_a_time(bytes)) << value << " at " << at;
+        }
+    }
+    static constexpr char SOME[] = {' ',    '\t', '\n', '\v', '\f',   '\r',   '\b',   '\x0e',
+                                    '\x1f', '!',  '\0', '0',  '\xa0', '\x89', '\x8d', '\xff'};
+    std::mt19937 rng(13);
+    for (int round = 0; round < 20000; ++round) {
+        char bytes[8];
+        for (char& byte : bytes) byte = SOME[rng() % sizeof SOME];
+        ASSERT_EQ(leading_spaces(bytes), one_at_a_time(bytes)) << "round " << round;
+    }
+}
+
 TEST(NumberReader, ConvertsFourNumbersAtOnceAsOneByOne) {
     // Runs of 1 to 8 random digits as the blocks hand them over (zero bytes before the digits):
     // the processor's own multiply-and-add, where there is one, and the generic lanes give what

@@ -29,7 +29,7 @@ inline constexpr std::int32_t TOWER_GROUP_MAX_BLOCKS = 8;
 inline constexpr std::int32_t NO_TOWER = -1000000000;
 
 // Returns a bound on the tallest tower of the count Blocks, or -1 when a dimension is 0 or less.
-// A Block with sides a <= b <= c adds at most a + c to a tower: of its turnings only the one on
+// A Block with sides a <= b <= c adds at most a + c to a tower: of its Orientations only the one on
 // base a x b can rest on another of them, the one on base b x c, and only when all three sides
 // differ. The bound is below 2^41 for up to MAX_CASE_BLOCKS Blocks.
 inline std::int64_t tower_bound(std::int32_t count, const Block* blocks) {

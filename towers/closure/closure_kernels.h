@@ -13,7 +13,7 @@
 // The closure of a corner is what the plain loop leaves in it: for mid, then row r, then column
 // q, each from 0 to n - 1, m[r][q] = max(m[r][q], m[r][mid] + m[mid][q]), the sum wrapping modulo
 // 2^32 and m[r][mid] read anew for every q. The fast paths relax in other orders (closure_tiled.h
-// and closure_small.cpp say which); they leave the same corner whenever it holds a graph without
+// and closure_lanes.cpp say which); they leave the same corner whenever it holds a graph without
 // a positive cycle, with entries of at least -10^9 and greatest walk weights below 10^9, as the
 // fit graph of positive dimensions and a tower lower than 10^9 is. On other corners they still
 // run without undefined behaviour, but may leave another matrix.
@@ -32,8 +32,6 @@
 using FillFitGraph = void(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
                           const std::int32_t* height, std::int32_t k);
 using CloseTiled = void(std::int32_t* m, std::int32_t n);
-using CloseSmall = void(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
-                        const std::int32_t* height, std::int32_t k);
 using CloseLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                         std::int32_t* heights, std::int32_t* diagonals, std::int32_t keep,
                         std::int32_t* corner);
@@ -45,7 +43,6 @@ using CloseTallLanes = void(std::int32_t count, std::int32_t cases, const Block*
     namespace target {                                         \
     FillFitGraph fill_fit_graph;                               \
     CloseTiled close_tiled;                                    \
-    CloseSmall close_small;                                    \
     CloseLanes close_lanes;                                    \
     CloseTallLanes close_tall_lanes;                           \
     CloseTallRows close_tall_rows;                             \
@@ -55,9 +52,8 @@ FOR_EACH_KERNEL_TARGET(DECLARE_CLOSURE_KERNELS)
 
 // One target's closure kernels.
 struct ClosurePath {
-    const char* name;           // the kernel target, e.g. "avx2"
-    const char* feature;        // the processor feature it needs ("" for the baseline)
-    std::int32_t vector_bytes;  // the width of the vectors its kernels compute with: 16 or 32
+    const char* name;     // the kernel target, e.g. "avx2"
+    const char* feature;  // the processor feature it needs ("" for the baseline)
 
     // Fills the corner of side k + 2 with the fit graph of the k Orientations.
     // REQUIRES: 1 <= k <= MAX_NODES - 2; lo, hi and height hold k entries each and lie outside m.
@@ -66,14 +62,6 @@ struct ClosurePath {
     // Closes the corner of side n in the tiled order of closure_tiled.h.
     // REQUIRES: 0 <= n <= MAX_NODES.
     CloseTiled* close_tiled;
-
-    // Fills the corner of side k + 2 with the fit graph of the k Orientations and closes it in
-    // vector registers, storing each entry once. The self-entries (s, s) and (t, t) enter the
-    // closure with the values they have. The solver takes it on paths with 32-byte vectors only:
-    // with 16-byte vectors a corner spills more registers than the tiled path moves.
-    // REQUIRES: k = 3 * count for 1 <= count <= CLOSURE_SMALL_MAX_BLOCKS; lo, hi and height hold
-    // k entries each and lie outside m.
-    CloseSmall* close_small;
 
     // Closes the fit graphs of cases Blocks-count cases side by side, one case per vector lane:
     // case c's Blocks are blocks[c][0..count-1]. Each case's corner of side N = 3 * count + 2 is

@@ -11,11 +11,6 @@ inline constexpr std::int32_t MAX_NODES = 1000;
 inline constexpr std::int32_t NO_EDGE = -1000000000;
 // The most Blocks whose 3 Orientations and 2 terminals fit in MAX_NODES nodes.
 inline constexpr std::int32_t CLOSURE_MAX_BLOCKS = (MAX_NODES - 2) / 3;
-// Up to this many Blocks a case is built and closed in vector registers (close_small) on targets
-// with 32-byte vectors: its corner of at most 14 nodes costs less to close there than to move
-// through the matrix tile by tile. With 16-byte vectors it takes twice the registers there are,
-// and the tiled path closes it.
-inline constexpr std::int32_t CLOSURE_SMALL_MAX_BLOCKS = 4;
 // Up to this many Blocks, cases that follow one another in the input are closed side by side, one
 // case per vector lane (close_lanes): below it a corner has too few entries to fill the vectors by
 // itself. Every case the case loop holds for a group (TOWER_GROUP_MAX_BLOCKS) may go there.

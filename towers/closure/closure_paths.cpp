@@ -4,10 +4,8 @@
 #define CLOSURE_PATH(target, feature, vector_bytes) \
     {#target,                                       \
      feature,                                       \
-     vector_bytes,                                  \
      target::fill_fit_graph,                        \
      target::close_tiled,                           \
-     target::close_small,                           \
      target::close_lanes,                           \
      target::close_tall_lanes,                      \
      target::close_tall_rows},

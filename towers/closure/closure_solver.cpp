@@ -96,9 +96,6 @@ std::int64_t solve_closure(std::int32_t count, const Block* blocks) {
     if (order == ClosureOrder::plain) {
         path->fill_fit_graph(weight, lo, hi, height, k);
         close_plain(weight, k + 2);
-    } else if (count <= CLOSURE_SMALL_MAX_BLOCKS && path->vector_bytes >= 32) {
-        // In registers where they are wide enough to hold the corner (closure_limits.h).
-        path->close_small(weight, lo, hi, height, k);
     } else {
         path->fill_fit_graph(weight, lo, hi, height, k);
         path->close_tiled(weight, k + 2);

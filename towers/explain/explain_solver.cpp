@@ -4,45 +4,46 @@
 
 namespace {
 
-constexpr std::int32_t MAX_TURNINGS = 3 * MAX_CASE_BLOCKS;
+constexpr std::int32_t MAX_ORIENTATIONS = 3 * MAX_CASE_BLOCKS;
 
-// A turning's key is its place in the order of the tie rule: 3 * block + the dimension it stands
-// on. Keys go into the low bits of sort keys and of table entries, so that one integer comparison
-// orders by a side or a height first and then by key.
+// An Orientation's key is its place in the order of the tie rule: 3 * block + the dimension it
+// stands on. Keys go into the low bits of sort keys and of table entries, so that one integer
+// comparison orders by a side or a height first and then by key.
 constexpr int KEY_BITS = 10;
 constexpr std::uint64_t KEY_MASK = (std::uint64_t{1} << KEY_BITS) - 1;
-static_assert(MAX_TURNINGS <= KEY_MASK + 1);
+static_assert(MAX_ORIENTATIONS <= KEY_MASK + 1);
 
-// The turnings of the case, by key.
-std::int32_t short_sides[MAX_TURNINGS];
-std::int32_t long_sides[MAX_TURNINGS];
-std::int32_t heights[MAX_TURNINGS];
-// The key of the turning above each in the tallest tower standing on it, or -1 for none.
-std::int32_t above[MAX_TURNINGS];
-// The stacking table: the height of the tallest tower standing on a turning << KEY_BITS |
+// The Orientations of the case, by key.
+std::int32_t short_sides[MAX_ORIENTATIONS];
+std::int32_t long_sides[MAX_ORIENTATIONS];
+std::int32_t heights[MAX_ORIENTATIONS];
+// The key of the Orientation above each in the tallest tower standing on it, or -1 for none.
+std::int32_t above[MAX_ORIENTATIONS];
+// The stacking table: the height of the tallest tower standing on an Orientation << KEY_BITS |
 // (KEY_MASK - key), so that the larger entry is the taller tower and, for equal heights, the
 // earlier key; 0 stands for no tower. Heights stay below 2^41 (at most MAX_TOWER_LEVELS levels
 // below 2^31 each), so entries fit in 51 bits.
-std::uint64_t entries[MAX_TURNINGS];
+std::uint64_t entries[MAX_ORIENTATIONS];
 
 // For the ranked path: the rank of every side, by 3 * block + dimension, among the distinct sides
-// of the case, from 1; sort keys and their radix sort's spare room; the turnings by the ranks of
-// their shorter sides; and prefix maxima of the entries placed so far, over the ranks of their
+// of the case, from 1; sort keys and their radix sort's spare room; the Orientations by the ranks
+// of their shorter sides; and prefix maxima of the entries placed so far, over the ranks of their
 // longer sides.
-std::int32_t side_ranks[MAX_TURNINGS];
-std::int32_t short_ranks[MAX_TURNINGS];
-std::int32_t long_ranks[MAX_TURNINGS];
-std::uint64_t sort_keys[MAX_TURNINGS];
-std::uint64_t sort_spare[MAX_TURNINGS];
-std::int32_t group_ends[MAX_TURNINGS + 1];
-std::int32_t by_short_rank[MAX_TURNINGS];
-std::uint64_t tree[MAX_TURNINGS + 1];
+std::int32_t side_ranks[MAX_ORIENTATIONS];
+std::int32_t short_ranks[MAX_ORIENTATIONS];
+std::int32_t long_ranks[MAX_ORIENTATIONS];
+std::uint64_t sort_keys[MAX_ORIENTATIONS];
+std::uint64_t sort_spare[MAX_ORIENTATIONS];
+std::int32_t group_ends[MAX_ORIENTATIONS + 1];
+std::int32_t by_short_rank[MAX_ORIENTATIONS];
+std::uint64_t tree[MAX_ORIENTATIONS + 1];
 
-// For the plain table: the turnings' sides, keys and entries in the order of their shorter sides.
-std::int32_t ordered_short[MAX_TURNINGS];
-std::int32_t ordered_long[MAX_TURNINGS];
-std::int32_t ordered_keys[MAX_TURNINGS];
-std::uint64_t ordered_entries[MAX_TURNINGS];
+// For the plain table: the Orientations' sides, keys and entries in the order of their shorter
+// sides.
+std::int32_t ordered_short[MAX_ORIENTATIONS];
+std::int32_t ordered_long[MAX_ORIENTATIONS];
+std::int32_t ordered_keys[MAX_ORIENTATIONS];
+std::uint64_t ordered_entries[MAX_ORIENTATIONS];
 
 TowerLevel levels[MAX_TOWER_LEVELS];
 
@@ -53,18 +54,18 @@ std::int32_t key_of_entry(std::uint64_t entry) {
     return static_cast<std::int32_t>(KEY_MASK - (entry & KEY_MASK));
 }
 
-void add_turning(std::int32_t key, std::int32_t p, std::int32_t q, std::int32_t height) {
+void add_orientation(std::int32_t key, std::int32_t p, std::int32_t q, std::int32_t height) {
     short_sides[key] = std::min(p, q);
     long_sides[key] = std::max(p, q);
     heights[key] = height;
 }
 
-void add_turnings(std::int32_t count, const Block* blocks) {
+void add_orientations(std::int32_t count, const Block* blocks) {
     for (std::int32_t i = 0; i < count; ++i) {
         const Block b = blocks[i];
-        add_turning(3 * i, b.y, b.z, b.x);
-        add_turning(3 * i + 1, b.x, b.z, b.y);
-        add_turning(3 * i + 2, b.x, b.y, b.z);
+        add_orientation(3 * i, b.y, b.z, b.x);
+        add_orientation(3 * i + 1, b.x, b.z, b.y);
+        add_orientation(3 * i + 2, b.x, b.y, b.z);
     }
 }
 
@@ -106,25 +107,25 @@ const std::uint64_t* radix_sort(std::uint64_t* keys, std::uint64_t* spare, std::
 }  // namespace
 
 ExplainedTower solve_explain_table(std::int32_t count, const Block* blocks) {
-    add_turnings(count, blocks);
-    const std::int32_t turnings = 3 * count;
-    // The turnings in the order of their shorter sides, by counting for each how many come
-    // before it: for a few turnings that costs less than the mispredicted branches of a sort.
-    for (std::int32_t key = 0; key < turnings; ++key) {
+    add_orientations(count, blocks);
+    const std::int32_t orientations = 3 * count;
+    // The Orientations in the order of their shorter sides, by counting for each how many come
+    // before it: for a few Orientations that costs less than the mispredicted branches of a sort.
+    for (std::int32_t key = 0; key < orientations; ++key) {
         const std::int32_t side = short_sides[key];
         std::int32_t place = 0;
-        for (std::int32_t other = 0; other < turnings; ++other) {
+        for (std::int32_t other = 0; other < orientations; ++other) {
             place += (short_sides[other] < side) | ((short_sides[other] == side) & (other < key));
         }
         ordered_short[place] = short_sides[key];
         ordered_long[place] = long_sides[key];
         ordered_keys[place] = key;
     }
-    // A turning can only carry turnings before it in this order.
+    // An Orientation can only carry Orientations before it in this order.
     std::uint64_t best = 0;
-    for (std::int32_t i = 0; i < turnings; ++i) {
+    for (std::int32_t i = 0; i < orientations; ++i) {
         const std::int32_t key = ordered_keys[i];
-        std::uint64_t below = 0;  // the best entry this turning can carry
+        std::uint64_t below = 0;  // the best entry this Orientation can carry
         for (std::int32_t j = 0; j < i; ++j) {
             const bool fits =
                 (ordered_short[j] < ordered_short[i]) & (ordered_long[j] < ordered_long[i]);
@@ -140,8 +141,8 @@ ExplainedTower solve_explain_table(std::int32_t count, const Block* blocks) {
 
 ExplainedTower solve_explain(std::int32_t count, const Block* blocks) {
     if (count <= EXPLAIN_SMALL_MAX_BLOCKS) return solve_explain_table(count, blocks);
-    add_turnings(count, blocks);
-    const std::int32_t sides = 3 * count;  // as many sides as turnings, by the same index
+    add_orientations(count, blocks);
+    const std::int32_t sides = 3 * count;  // as many sides as Orientations, by the same index
 
     // Dense ranks of the sides, from one sort of all of them.
     for (std::int32_t i = 0; i < count; ++i) {
@@ -158,7 +159,7 @@ ExplainedTower solve_explain(std::int32_t count, const Block* blocks) {
         side_ranks[key_of(sorted[i])] = ranks;
     }
 
-    // The turnings grouped by the rank of their shorter side, by counting.
+    // The Orientations grouped by the rank of their shorter side, by counting.
     std::fill(group_ends, group_ends + ranks + 1, 0);
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t* r = side_ranks + 3 * i;
@@ -175,16 +176,16 @@ ExplainedTower solve_explain(std::int32_t count, const Block* blocks) {
     }
     // group_ends[r] is now where the group of rank r starts.
 
-    // From the smallest base up: every turning a turning can carry has a smaller shorter side, so
-    // it is in the tree already, and the turnings of one group, which carry none of one another,
-    // all look before any of them goes in.
+    // From the smallest base up: every Orientation an Orientation can carry has a smaller shorter
+    // side, so it is in the tree already, and the Orientations of one group, which carry none of
+    // one another, all look before any of them goes in.
     std::fill(tree, tree + ranks + 1, 0);
     for (std::int32_t r = 1; r <= ranks; ++r) {
         const std::int32_t first = group_ends[r];
         const std::int32_t end = r < ranks ? group_ends[r + 1] : sides;
         for (std::int32_t i = first; i < end; ++i) {
             const std::int32_t key = by_short_rank[i];
-            std::uint64_t below = 0;  // over the placed turnings with a smaller longer side
+            std::uint64_t below = 0;  // over the placed Orientations with a smaller longer side
             for (std::int32_t p = long_ranks[key] - 1; p > 0; p &= p - 1) {
                 below = std::max(below, tree[p]);
             }
