@@ -144,20 +144,21 @@ constexpr std::int32_t LOW_SIDE =
 struct LaneRun {
     std::int32_t cases;
     std::int32_t count[TOWER_GROUP_CASES];
-    bool tall[TOWER_GROUP_CASES];
     // Case i is case place[i] of its count's list of its kind.
     std::int32_t place[TOWER_GROUP_CASES];
     std::int32_t listed[CLOSURE_LANES_MAX_BLOCKS + 1];
-    std::int32_t tall_listed[CLOSURE_LANES_MAX_BLOCKS + 1];
     // The last case of each listed count.
     std::int32_t last[CLOSURE_LANES_MAX_BLOCKS + 1];
     const Block* of_count[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
-    const Block* tall_of_count[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
     std::int32_t heights[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
-    std::int64_t tall_heights[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
     // A count's cases in 32-bit lanes, then its tall ones.
     std::int32_t diagonals[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES * LANE_NODES];
     std::int32_t corners[CLOSURE_LANES_MAX_BLOCKS + 1][LANE_NODES * LANE_NODES];
+    // Which cases are tall, and the lists of those of each count.
+    bool tall[TOWER_GROUP_CASES];
+    std::int32_t tall_listed[CLOSURE_LANES_MAX_BLOCKS + 1];
+    const Block* tall_of_count[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
+    std::int64_t tall_heights[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
 };
 
 LaneRun run;
