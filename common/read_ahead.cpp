@@ -11,7 +11,6 @@
 #include "read_ahead.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +33,24 @@ namespace KERNEL_TARGET {
 namespace {
 
 constexpr std::size_t BLOCK_BYTES = 64;
+
+// Bit counts by the compiler's builtins, which become instructions (or calls to the compiler's
+// own library) in place. The standard library's std::countr_zero and the like are templates that
+// an unoptimised build keeps as functions, one copy for the whole program, and the linker may
+// take the copy of a source built for a target (this one's AVX2 path is built with BMI1's tzcnt,
+// which counts 64 for no bit set only where the processor has BMI1) into code built for another.
+// REQUIRES: x != 0 for the first two.
+int low_zeros(std::uint64_t x) {
+    return __builtin_ctzll(x);
+}
+
+int high_zeros(std::uint64_t x) {
+    return __builtin_clzll(x);
+}
+
+int bits_set(std::uint64_t x) {
+    return __builtin_popcountll(x);
+}
 
 // The bits below bit `bits`, for any bits: all 64 from 64 on.
 std::uint64_t below(std::size_t bits) {
@@ -105,7 +122,7 @@ void store_positions(std::uint64_t mask, std::uint32_t base, std::uint32_t* out,
     const __m512i offset = _mm512_set1_epi32(static_cast<int>(base));
     _mm512_storeu_si512(
         out, _mm512_add_epi32(_mm512_cvtepu8_epi32(_mm512_castsi512_si128(positions)), offset));
-    if (std::popcount(mask) > 16) {
+    if (bits_set(mask) > 16) {
         _mm512_storeu_si512(
             out + 16, _mm512_add_epi32(
                           _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(positions, 1)), offset));
@@ -147,7 +164,7 @@ void store_values(const Block& before, const Block& block, std::uint64_t ends, c
                   std::size_t /*from*/, std::size_t /*end*/, std::uint32_t /*base*/,
                   const std::uint32_t* /*first*/, std::int32_t* out) {
     const __m512i last = _mm512_maskz_compress_epi8(_cvtu64_mask64(ends), load_table(POSITIONS));
-    const int count = std::popcount(ends);
+    const int count = bits_set(ends);
     for (int done = 0; done < count; done += 16) {
         const __m512i skip = _mm512_set1_epi8(static_cast<char>(done));
         const __m512i first = four_digit_halves(
@@ -244,14 +261,14 @@ void store_positions_by_bytes(std::uint64_t mask, std::uint32_t base, std::uint3
                          _mm_set1_epi8(static_cast<char>(8 * byte)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                             _mm256_add_epi32(_mm256_cvtepu8_epi32(positions), at_base));
-        out += std::popcount(bits);
+        out += bits_set(bits);
     }
 }
 
 // The same, writing nothing past the positions themselves.
 void store_positions_exactly(std::uint64_t mask, std::uint32_t base, std::uint32_t* out) {
     for (; mask != 0; mask &= mask - 1) {
-        *out++ = base + static_cast<std::uint32_t>(std::countr_zero(mask));
+        *out++ = base + static_cast<std::uint32_t>(low_zeros(mask));
     }
 }
 
@@ -259,7 +276,7 @@ void store_positions_exactly(std::uint64_t mask, std::uint32_t base, std::uint32
 // entries out may take, and where it takes the table's 8 more, it does.
 void store_positions(std::uint64_t mask, std::uint32_t base, std::uint32_t* out,
                      std::int32_t room) {
-    if (std::popcount(mask) + 8 <= room) {
+    if (bits_set(mask) + 8 <= room) {
         store_positions_by_bytes(mask, base, out);
     } else {
         store_positions_exactly(mask, base, out);
@@ -323,16 +340,15 @@ void store_values(const Block& /*before*/, const Block& /*block*/, std::uint64_t
             copy[8 + i] = from + i < end ? text[from + i] : 0;
         window_base = copy + 1;
     }
-    const int count = std::popcount(ends);
+    const int count = bits_set(ends);
     for (int done = 0; done < count; done += 8) {
         // Each lane takes the lowest bit left. Once none is left, BMI1's count of 64 is held to
         // the last bit's place: the lanes past the last number take its window again, which lies
         // inside the text. No branch on the data.
         const char* windows[8];
-        const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(ends));
+        const unsigned last = 63 - static_cast<unsigned>(high_zeros(ends));
         for (int i = 0; i < 8; ++i) {
-            windows[i] =
-                window_base + std::min(static_cast<unsigned>(std::countr_zero(ends)), last);
+            windows[i] = window_base + std::min(static_cast<unsigned>(_tzcnt_u64(ends)), last);
             ends &= ends - 1;
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), eight_values(windows));
@@ -363,8 +379,7 @@ Block load_block(const char* text, std::size_t at, std::size_t end) {
 
 void store_positions(std::uint64_t mask, std::uint32_t base, std::uint32_t* out,
                      std::int32_t /*room*/) {
-    for (; mask != 0; mask &= mask - 1)
-        *out++ = base + static_cast<std::uint32_t>(std::countr_zero(mask));
+    for (; mask != 0; mask &= mask - 1) *out++ = base + static_cast<std::uint32_t>(low_zeros(mask));
 }
 
 // Number i, whose last digit is the i-th set bit of ends, starts at text[first[i]]: its value
@@ -373,7 +388,7 @@ void store_values(const Block& /*before*/, const Block& /*block*/, std::uint64_t
                   const char* text, std::size_t /*from*/, std::size_t /*end*/, std::uint32_t base,
                   const std::uint32_t* first, std::int32_t* out) {
     for (; ends != 0; ends &= ends - 1) {
-        const std::uint32_t last = base + static_cast<std::uint32_t>(std::countr_zero(ends));
+        const std::uint32_t last = base + static_cast<std::uint32_t>(low_zeros(ends));
         const std::uint32_t others = 8 - (last - *first++ + 1);  // bytes before the number
         const std::uint64_t digits =
             number_chunks::load_little_endian(text + last - 7) ^ 0x3030303030303030u;
@@ -420,20 +435,20 @@ std::int32_t read_ahead(const char* text, std::size_t from, std::size_t end, std
         // run: the token it belongs to, and all after it, are left to the reader.
         const std::uint64_t refused = (tokens & ~block.digits) | nines;
         if (refused != 0) {
-            const std::uint64_t starts_up_to = token_starts & below(std::countr_zero(refused) + 1);
-            stop = starts_up_to != 0 ? base + 63 - std::countl_zero(starts_up_to) : last_start;
+            const std::uint64_t starts_up_to = token_starts & below(low_zeros(refused) + 1);
+            stop = starts_up_to != 0 ? base + 63 - high_zeros(starts_up_to) : last_start;
             const std::uint64_t kept = stop > base ? below(stop - base) : 0;
             token_starts &= kept;
             token_ends &= kept;
         }
         store_positions(token_starts, static_cast<std::uint32_t>(base), starts + started,
                         room + 1 - started);
-        started += std::popcount(token_starts);
+        started += bits_set(token_starts);
         store_values(before, block, token_ends, text, from, end, static_cast<std::uint32_t>(base),
                      starts + read, values + read);
-        read += std::popcount(token_ends);
+        read += bits_set(token_ends);
         if (refused != 0) break;
-        if (token_starts != 0) last_start = base + 63 - std::countl_zero(token_starts);
+        if (token_starts != 0) last_start = base + 63 - high_zeros(token_starts);
         tokens_before = tokens;
         twos_before = twos;
         fours_before = fours;
