@@ -4,7 +4,7 @@
 // the fastest runs of both programs; the median of the per-pair ratios is shown beside it.
 //
 // Usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million] [--million-pairs N]
-//                       [--null]
+//                       [--null] [--earlier PATH]
 //   --pairs N    timed pairs per workload, after one warm-up pair (default 5)
 //   --quick      1 timed pair per workload
 //   --only TEXT  only the workloads whose name contains TEXT
@@ -12,6 +12,13 @@
 //                counting_out_parallel on every core; with --million-pairs N, N such pairs
 //   --null       standard output of the timed runs to /dev/null, so that the ratio compares
 //                reading and solving without the writing of a file
+//   --earlier PATH  an earlier build of counting_out, which the tables of rings are timed against
+//                (where it can finish); with --million also the table of every ring to 1,000,000
+//
+// The tables of rings and the files of copies of one ring are timed for counting_out alone, with
+// its peak memory: against the earlier build given on the same input, where it can finish, or
+// against its own run on another input (the copies against one copy, a table with copies against
+// the table without them), with goals on those ratios, on the time and on the peak memory.
 //
 // The large rings are timed for our program alone (the plain search would take hours), with the
 // turns of the survivor test a second that their answers need; the ring of 1,000,000 also through
@@ -35,6 +42,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -672,6 +680,153 @@ bool measure_large_rings(const std::string& work, int pairs, bool million, int m
     return passed;
 }
 
+// A table of rings or a file of copies, timed for counting_out: against the earlier build on the
+// same input (when --earlier gives one and the row allows it), or against counting_out on the
+// input beside it.
+struct TableRow {
+    const char* name;
+    const char* folder;
+    void (*write_input)(std::FILE* out);
+    // The input timed beside it, with our program, and its folder; null: the earlier build.
+    void (*write_beside)(std::FILE* out);
+    const char* beside_folder;
+    double goal;            // beside / ours, fastest runs, at least (0: none)
+    double seconds_goal;    // ours fastest at most where the AVX2 kernels or wider are taken
+    double memory_goal_mb;  // ours' peak at most (0: the limit of every workload)
+    bool million;           // only with --million, and run --million-pairs times
+};
+
+const TableRow TABLE_ROWS[] = {
+    {"W9 rings 32,761 to 34,000", "rings_32761_to_34000", write_rings_32761_to_34000, nullptr,
+     nullptr, 50, 0, 0, false},
+    {"W10 every ring to 32,760", "rings_to_32760", write_rings_to_32760, nullptr, nullptr, 1.3, 0,
+     0, false},
+    {"W11 every ring to 100,000", "rings_to_100000", write_rings_to_100000, nullptr, nullptr, 0, 10,
+     8, false},
+    {"W12 every ring to 1,000,000", "rings_to_1000000", write_rings_to_1000000, nullptr, nullptr, 0,
+     900, 16, true},
+    {"W13 50 copies of 32,760 against one", "copies_32760", write_50_rings_32760,
+     write_one_ring_32760, "ring_32760", 1 / 1.2, 0, 0, false},
+    {"W14 200 copies of 100,000 against one", "copies_100000", write_200_rings_100000,
+     write_one_ring_100000, "ring_100000", 1 / 1.2, 0, 0, false},
+    {"W15 every ring to 32,760 with 20 copies of 28,706, against it without them",
+     "rings_to_32760_with_copies", write_rings_to_32760_with_copies, write_rings_to_32760,
+     "rings_to_32760", 1 / 1.1, 0, 0, false},
+};
+
+// Writes an input into folder/brindaloo.in unless it is there.
+bool write_ring_input(const std::string& folder, void (*write_input)(std::FILE* out)) {
+    const std::string input = folder + "/brindaloo.in";
+    if (access(input.c_str(), F_OK) == 0) return true;
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    std::FILE* out = std::fopen(input.c_str(), "w");
+    if (out == nullptr) return false;
+    write_input(out);
+    return std::fclose(out) == 0;
+}
+
+// Whether the kernels taken here are AVX2 or wider, where the rows' time goals apply.
+bool avx2_or_wider() {
+    const std::string taken = taken_target();
+    return taken == "avx2" || taken == "avx512" || taken == "avx512vbmi2";
+}
+
+// Times each table row in turn (pairs runs, --million-pairs for the million rows), ours and the
+// run beside it interleaved, and prints their table. Returns false when a run failed or ours and
+// the earlier build printed different bytes.
+bool measure_tables(const std::string& work, int pairs, bool million, int million_pairs,
+                    const char* only, const char* earlier) {
+    if (!is_program(COUNTING_OUT_PATH)) return true;
+    bool passed = true;
+    bool any = false;
+    for (const TableRow& row : TABLE_ROWS) {
+        if ((row.million && !million) || std::strstr(row.name, only) == nullptr) continue;
+        const std::string folder = work + "/" + row.folder;
+        if (!write_ring_input(folder, row.write_input)) return false;
+        std::string beside_folder = folder;
+        const char* beside = nullptr;
+        if (row.write_beside != nullptr) {
+            beside_folder = work + "/" + row.beside_folder;
+            if (!write_ring_input(beside_folder, row.write_beside)) return false;
+            beside = COUNTING_OUT_PATH;
+        } else if (is_program(earlier) && row.goal > 0) {
+            beside = earlier;
+        }
+        std::vector<double> ours;
+        std::vector<double> others;
+        long peak_kb = 0;
+        const int runs = row.million ? million_pairs : pairs;
+        bool row_passed = true;
+        for (int run = 0; run < runs && row_passed; ++run) {
+            std::fprintf(stderr, "%s: run %d of %d\n", row.name, run + 1, runs);
+            const Run mine = run_program(COUNTING_OUT_PATH, folder, "ours", output_to_null);
+            peak_kb = std::max(peak_kb, mine.peak_kb);
+            row_passed = mine.status == 0;
+            ours.push_back(mine.seconds);
+            if (beside == nullptr || !row_passed) continue;
+            const Run other = run_program(beside, beside_folder, "beside", output_to_null);
+            row_passed = other.status == 0;
+            others.push_back(other.seconds);
+            if (row_passed && beside == earlier && !output_to_null) {
+                row_passed = same_bytes(folder + "/ours.out", folder + "/beside.out");
+            }
+        }
+        if (!row_passed) {
+            std::fprintf(stderr,
+                         "%s: a run failed or printed other bytes than the earlier build; "
+                         "see %s\n",
+                         row.name, folder.c_str());
+            passed = false;
+            continue;
+        }
+        if (!any) {
+            std::printf(
+                "\nTables of rings and copies of a ring, counting_out alone (fastest of %d runs; "
+                "of %d for the million rows), against the earlier build%s or its own run on the "
+                "input beside:\n\n"
+                "| workload | ours fastest | beside | beside fastest | beside / ours | goal | goal "
+                "met | ours peak | time goal | memory goal |\n"
+                "|---|--:|---|--:|--:|--:|---|--:|--:|--:|\n",
+                pairs, million_pairs, is_program(earlier) ? " given" : " (none given)");
+            any = true;
+        }
+        const double fastest = *std::min_element(ours.begin(), ours.end());
+        char beside_text[32] = "";
+        char ratio_text[32] = "";
+        char goal_text[32] = "none";
+        char met_text[16] = "";
+        const char* beside_name = beside == nullptr   ? "none"
+                                  : beside == earlier ? "earlier"
+                                                      : "ours";
+        if (!others.empty()) {
+            const double other = *std::min_element(others.begin(), others.end());
+            std::snprintf(beside_text, sizeof beside_text, "%.4f s", other);
+            std::snprintf(ratio_text, sizeof ratio_text, "%.*fx", digits(other / fastest),
+                          other / fastest);
+            if (row.goal > 0) {
+                std::snprintf(met_text, sizeof met_text, "%s",
+                              other / fastest >= row.goal ? "yes" : "NO");
+            }
+        }
+        if (row.goal > 0) std::snprintf(goal_text, sizeof goal_text, ">= %.3gx", row.goal);
+        char time_goal[40] = "";
+        if (row.seconds_goal > 0 && avx2_or_wider()) {
+            std::snprintf(time_goal, sizeof time_goal, "<= %.0f s: %s", row.seconds_goal,
+                          fastest <= row.seconds_goal ? "yes" : "NO");
+        }
+        const double memory_goal = row.memory_goal_mb > 0
+                                       ? row.memory_goal_mb
+                                       : static_cast<double>(MEMORY_LIMIT_KB) / 1024;
+        char memory_text[40];
+        std::snprintf(memory_text, sizeof memory_text, "<= %.0f MB: %s", memory_goal,
+                      static_cast<double>(peak_kb) / 1024 <= memory_goal ? "yes" : "NO");
+        std::printf("| %s | %.4f s | %s | %s | %s | %s | %s | %s | %s | %s |\n", row.name, fastest,
+                    beside_name, beside_text, ratio_text, goal_text, met_text,
+                    megabytes(peak_kb).c_str(), time_goal, memory_text);
+    }
+    return passed;
+}
+
 void print_table(const Result* results, int pairs) {
     std::printf(
         "%d timed pair%s per workload after one warm-up pair; our programs' kernels built for "
@@ -737,7 +892,7 @@ void print_table(const Result* results, int pairs) {
 }
 
 bool parse_arguments(int argc, char** argv, int& pairs, const char*& only, bool& million,
-                     int& million_pairs) {
+                     int& million_pairs, const char*& earlier) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
@@ -754,6 +909,8 @@ bool parse_arguments(int argc, char** argv, int& pairs, const char*& only, bool&
             if (million_pairs < 1) return false;
         } else if (arg == "--null") {
             output_to_null = true;
+        } else if (arg == "--earlier" && i + 1 < argc) {
+            earlier = argv[++i];
         } else {
             return false;
         }
@@ -768,10 +925,11 @@ int main(int argc, char** argv) {
     const char* only = "";
     bool million = false;
     int million_pairs = 1;
-    if (!parse_arguments(argc, argv, pairs, only, million, million_pairs)) {
+    const char* earlier = nullptr;
+    if (!parse_arguments(argc, argv, pairs, only, million, million_pairs, earlier)) {
         std::fprintf(stderr,
                      "usage: run_benchmarks [--pairs N] [--quick] [--only TEXT] [--million "
-                     "[--million-pairs N]] [--null]\n");
+                     "[--million-pairs N]] [--null] [--earlier PATH]\n");
         return 2;
     }
     const KernelTargetChoice kernels = kernel_target_choice();
@@ -799,6 +957,7 @@ int main(int argc, char** argv) {
     }
     print_table(results, pairs);
     passed = measure_large_rings(work, pairs, million, million_pairs, only) && passed;
+    passed = measure_tables(work, pairs, million, million_pairs, only, earlier) && passed;
     if (passed) {
         std::error_code ignored;
         std::filesystem::remove_all(work, ignored);

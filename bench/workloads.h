@@ -95,3 +95,38 @@ inline void write_rings_to_3000(std::FILE* out) {
 inline void write_no_ring(std::FILE* out) {
     std::fprintf(out, "0\n");
 }
+
+// Tables of rings and files of copies of one ring size.
+// Writes copies lines of ring, then the 0.
+inline void write_copies(std::FILE* out, int ring, int copies) {
+    for (int i = 0; i < copies; ++i) std::fprintf(out, "%d\n", ring);
+    std::fprintf(out, "0\n");
+}
+inline void write_rings_32761_to_34000(std::FILE* out) {
+    write_rings(out, 32761, 34000);
+}
+inline void write_rings_to_32760(std::FILE* out) {
+    write_rings(out, 2, 32760);
+}
+inline void write_rings_to_32760_with_copies(std::FILE* out) {
+    for (int n = 2; n <= 32760; ++n) std::fprintf(out, "%d\n", n);
+    write_copies(out, 28706, 20);
+}
+inline void write_rings_to_100000(std::FILE* out) {
+    write_rings(out, 2, 100000);
+}
+inline void write_rings_to_1000000(std::FILE* out) {
+    write_rings(out, 2, 1000000);
+}
+inline void write_one_ring_32760(std::FILE* out) {
+    write_copies(out, 32760, 1);
+}
+inline void write_50_rings_32760(std::FILE* out) {
+    write_copies(out, 32760, 50);
+}
+inline void write_one_ring_100000(std::FILE* out) {
+    write_copies(out, 100000, 1);
+}
+inline void write_200_rings_100000(std::FILE* out) {
+    write_copies(out, 100000, 200);
+}

@@ -95,7 +95,7 @@ int run_batch(const BatchProgram& program, const char* path) {
                      std::strerror(failure.read_error_number));
     } else if (!finished) {
         // Where the fault is, as compilers and GNU tools say it.
-        const TextPosition at = reader_position(reader);
+        const TextPosition at = failure.positioned ? failure.position : reader_position(reader);
         std::fprintf(stderr, "%s: %s:%llu:%llu: %s\n", program.name, shown,
                      static_cast<unsigned long long>(at.line),
                      static_cast<unsigned long long>(at.column), failure.message);

@@ -17,6 +17,10 @@ constexpr int USAGE_STATUS = 2;
 struct BatchFailure {
     int read_error_number = 0;                // nonzero: the input stream failed with this errno
     char message[FAILURE_MESSAGE_SIZE] = {};  // otherwise: what is wrong with the input, and where
+    // Where the fault is, when the case loop names it (a number read well before the last read);
+    // otherwise it is where the reader's last read stopped (reader_position).
+    bool positioned = false;
+    TextPosition position = {};
 };
 
 // A case loop: reads cases from the reader until the terminating 0, writes one answer line per

@@ -391,6 +391,12 @@ std::int32_t search_lanes(std::int32_t ring_size, std::int32_t first_step, std::
 
 }  // namespace
 
+// The value ranges above, for the rings each width takes.
+static_assert(NARROW_LANE_MAX_RING - 1 <= INT16_MAX - LANE_BLOCK_STEPS,
+              "the unsafe test of the largest ring of the 16-bit lanes fits a 16-bit word");
+static_assert(WIDE_LANE_MAX_RING - 1 <= INT32_MAX - LANE_BLOCK_STEPS,
+              "the unsafe test of the largest ring of the 32-bit lanes fits a 32-bit word");
+
 [[gnu::flatten]] std::int32_t refill_search_narrow(std::int32_t ring_size, std::int32_t first_step,
                                                    std::int32_t last_step) {
     return search_lanes<Lanes<std::int16_t>>(ring_size, first_step, last_step);

@@ -1,6 +1,6 @@
 #include "step_range.h"
 
-#include "counting_solver.h"
+#include "counting_limits.h"
 #include "ring_cases.h"
 
 namespace {
@@ -34,19 +34,5 @@ bool read_step_range(const char* text, StepRange& range) {
 bool run_step_range_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
                           const void* context) {
     const StepRange& range = *static_cast<const StepRange*>(context);
-    std::int32_t answered = 0;
-    for (;;) {
-        std::int32_t ring_size = 0;
-        const ReadResult result = read_number(reader, ring_size);
-        if (!is_ring_to_answer(result, ring_size) || answered == MAX_RING_CASES) {
-            return end_rings(reader, failure, result, ring_size, answered);
-        }
-        const std::int32_t step = least_step_in_shown(ring_size, range.first, range.last);
-        if (step == NO_STEP) {
-            write_text(writer, NO_STEP_IN_RANGE_LINE, sizeof NO_STEP_IN_RANGE_LINE - 1);
-        } else {
-            write_number_line(writer, step);
-        }
-        ++answered;
-    }
+    return run_ring_cases(reader, writer, failure, RingSearch{range.first, range.last, true});
 }

@@ -13,16 +13,13 @@ struct StepRange {
     std::int32_t last = 0;
 };
 
-// The line of a ring for which no step of the range leaves element 2 last.
-inline constexpr char NO_STEP_IN_RANGE_LINE[] = "none\n";
-
 // Reads "FIRST-LAST", two numbers of decimal digits alone with 2 <= FIRST <= LAST <= MAX_STEP,
 // into range. Returns false, range untouched, for any other text.
 bool read_step_range(const char* text, StepRange& range);
 
 // The case loop of a step range, a BatchLoop whose context is the StepRange: reads ring sizes as
-// the counting-out case loop does, with the same refusals, and writes one line per ring, the least
-// step of the range that leaves element 2 last or NO_STEP_IN_RANGE_LINE. REQUIRES: the range is one
-// that read_step_range gives.
+// the counting-out case loop does, with the same refusals, holds and answers them together in the
+// same way, and writes one line per ring, the least step of the range that leaves element 2 last
+// or NO_STEP_IN_RANGE_LINE. REQUIRES: the range is one that read_step_range gives.
 bool run_step_range_cases(NumberReader& reader, ReportWriter& writer, BatchFailure& failure,
                           const void* context);

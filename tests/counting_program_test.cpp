@@ -92,7 +92,7 @@ TEST(CountingOut, RefusesBadInputAndKeepsEarlierAnswers) {
 TEST(CountingOut, AnswersEveryRingTo3000) {
     std::string input;
     std::string output;
-    for (std::int32_t ring_size = 2; ring_size <= LEAST_STEPS_LAST_RING; ++ring_size) {
+    for (std::int32_t ring_size = 2; ring_size <= PLAIN_SEARCH_LAST_RING; ++ring_size) {
         input += std::to_string(ring_size) + "\n";
         output += std::to_string(LEAST_STEPS[ring_size - 2]) + "\n";
     }

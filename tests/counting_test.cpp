@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(LaneSearches, PlainAnswersUpTo3000,
                          ::testing::Values(RingRange{2, 1500}, RingRange{1501, 1900},
                                            RingRange{1901, 2200}, RingRange{2201, 2450},
                                            RingRange{2451, 2650}, RingRange{2651, 2850},
-                                           RingRange{2851, LEAST_STEPS_LAST_RING}),
+                                           RingRange{2851, PLAIN_SEARCH_LAST_RING}),
                          [](const ::testing::TestParamInfo<RingRange>& info) {
                              return "rings_" + std::to_string(info.param.first) + "_to_" +
                                     std::to_string(info.param.last);
@@ -332,6 +332,13 @@ std::vector<CountingPath> runnable_sieves() {
     return runnable_paths(COUNTING_PATHS, "sieve");
 }
 
+// What the sieve found for a ring: its least step, or NO_STEP with every step below next failing
+// (next is 2 for a ring the sieve did not walk).
+struct RingAnswer {
+    std::int32_t step;
+    std::int64_t next;
+};
+
 // The rings answered together as the case loop answers them: by path's sieve, and each ring it
 // leaves by least_step_in from where the sieve left it.
 struct Together {
@@ -341,18 +348,24 @@ struct Together {
 };
 
 Together least_steps_together(const CountingPath& path, const std::vector<std::int32_t>& rings) {
+    static RingTable table;
+    table_clear(table);
+    for (const std::int32_t ring_size : rings) table_add(table, ring_size);
+    table_start(table, 2, INT32_MAX_VALUE);
+    while (table_walk_on(path, table, std::int64_t{1} << 40)) {
+    }
     Together together;
-    together.answers.resize(rings.size());
-    sieve_least_steps_on(path, rings.data(), static_cast<std::int32_t>(rings.size()),
-                         together.answers.data());
     for (std::size_t i = 0; i < rings.size(); ++i) {
-        const RingAnswer& answer = together.answers[i];
-        std::int32_t step = answer.step;
-        if (step != NO_STEP) {
+        const std::int32_t found = table_step(table, static_cast<std::int32_t>(i));
+        RingAnswer answer = {found, 2};
+        std::int32_t step = found;
+        if (found != TABLE_OPEN) {
             together.sieved += rings[i] >= 2;
-        } else if (answer.next <= INT32_MAX_VALUE) {
+        } else {
+            answer = {NO_STEP, table.next_step};
             step = least_step_in(rings[i], static_cast<std::int32_t>(answer.next), INT32_MAX_VALUE);
         }
+        together.answers.push_back(answer);
         together.steps.push_back(step);
     }
     return together;
@@ -373,7 +386,7 @@ Together least_steps_together(const CountingPath& path, const std::vector<std::i
 // of each ring.
 TEST(Sieve, GivesThePlainAnswersUpTo3000) {
     std::vector<std::int32_t> rings;
-    for (std::int32_t ring_size = 2; ring_size <= LEAST_STEPS_LAST_RING; ++ring_size) {
+    for (std::int32_t ring_size = 2; ring_size <= PLAIN_SEARCH_LAST_RING; ++ring_size) {
         rings.push_back(ring_size);
     }
     for (const CountingPath& path : runnable_sieves()) {
@@ -386,6 +399,47 @@ TEST(Sieve, GivesThePlainAnswersUpTo3000) {
         }
     }
 }
+
+// Tables of every ring from 2 up to a bound, each on every path this processor runs, against the
+// answers checked in: up to the largest ring of the 16-bit walk, which takes the whole table, and
+// up to 40,000, which the 32-bit walk takes until the rings above the 16-bit lanes are closed (the
+// ring sizes and the least steps reach the quotient intervals of every length there).
+struct TableOnPath {
+    std::int32_t last_ring;
+    CountingPath path;
+};
+void PrintTo(const TableOnPath& row, std::ostream* out) {
+    *out << "rings 2 to " << row.last_ring << " on " << row.path.name;
+}
+
+std::vector<TableOnPath> tables_on_paths() {
+    std::vector<TableOnPath> rows;
+    for (const std::int32_t last_ring : {NARROW_SIEVE_MAX_RING, LEAST_STEPS_LAST_RING}) {
+        for (const CountingPath& path : runnable_sieves()) rows.push_back({last_ring, path});
+    }
+    return rows;
+}
+
+class WholeTables : public ::testing::TestWithParam<TableOnPath> {};
+
+TEST_P(WholeTables, GiveTheCheckedInAnswers) {
+    std::vector<std::int32_t> rings;
+    for (std::int32_t ring_size = 2; ring_size <= GetParam().last_ring; ++ring_size) {
+        rings.push_back(ring_size);
+    }
+    const Together together = least_steps_together(GetParam().path, rings);
+    EXPECT_GT(together.sieved, rings.size() - 10);
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        ASSERT_EQ(together.steps[i], LEAST_STEPS[i]) << "ring " << rings[i];
+        ASSERT_TRUE(tried_before_next(rings[i], together.answers[i]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sieve, WholeTables, ::testing::ValuesIn(tables_on_paths()),
+                         [](const ::testing::TestParamInfo<TableOnPath>& info) {
+                             return "rings_2_to_" + std::to_string(info.param.last_ring) + "_" +
+                                    info.param.path.name;
+                         });
 
 struct Batch {
     const char* label;
@@ -411,6 +465,8 @@ TEST(Sieve, AnswersRingsInAnyOrderWithRepeats) {
         {"rings the sieve does not take among those it does",
          {5, 0, -5, INT32_MIN_VALUE, 32761, 300, 2, 200}},
         {"the largest ring of the sieve with small ones", {32760, 700, 600, 500, 17, 2}},
+        {"both sides of the 16-bit walk's largest ring, unordered with repeats",
+         {34000, 33000, 2, 34000, 32761, 100, 32760, 33000, 32759, 2}},
         {"no ring", {}},
     };
     for (const Batch& batch : batches) {
@@ -436,10 +492,10 @@ TEST(Sieve, DecidesBeforeItStartsAndLeavesTheRingsThatNoLongerPay) {
         {"a lone ring twice", {1000, 1000}},
         {"the ring of 2 alone", {2}},
         {"two small rings", {2, 3}},
-        {"sizes adding up to just enough", {1000, 998, 2}},
-        {"sizes adding up to one less", {1000, 997, 2}},
-        {"enough until the ring of 2 is answered", {1000, 999, 2}},
-        {"a repeat counted once", {1000, 998, 998, 2}},
+        {"sizes adding up to just enough", {1000, 498, 2}},
+        {"sizes adding up to one less", {1000, 497, 2}},
+        {"enough until the ring of 2 is answered", {1000, 499, 2}},
+        {"a repeat counted once", {1000, 498, 498, 2}},
         {"many rings, a few large ones left", {2900, 2800, 90, 80, 70, 60, 50, 40, 30, 20, 10}},
     };
     for (const Batch& batch : batches) {
@@ -472,11 +528,60 @@ struct StepRange {
     std::int32_t last;
 };
 
-// The sieve itself over ranges of steps, on the largest rings it takes, whose counts and sums come
-// closest to the 16-bit words' limit: it closes each ring whose least step in the range it meets
-// with that step, as the lane search finds it, and says how far it tested. The ranges start
-// anywhere, end within a group, hold the least steps of the largest rings or reach the largest
-// step.
+// The walks of every path this processor runs, of both lane widths, and the largest ring each
+// takes.
+struct SieveWalk {
+    std::string name;
+    SieveKernel* walk;
+    std::int32_t max_ring;
+};
+
+std::vector<SieveWalk> runnable_walks() {
+    std::vector<SieveWalk> walks;
+    for (const CountingPath& path : runnable_sieves()) {
+        walks.push_back(
+            {std::string(path.name) + " narrow", path.narrow_sieve, NARROW_SIEVE_MAX_RING});
+        walks.push_back({std::string(path.name) + " wide", path.wide_sieve, INT32_MAX_VALUE});
+    }
+    return walks;
+}
+
+// The rings of sizes, distinct and increasing, walked by walk group after group over the steps
+// from first to last, without the sieve's own judgement of when it pays: what each ring was
+// closed with (NO_STEP for those left open), and the first step not walked.
+struct Walked {
+    std::vector<std::int32_t> steps;
+    std::int64_t next = 0;
+};
+
+Walked walk_rings(SieveKernel* walk, const std::vector<std::int32_t>& sizes, std::int32_t first,
+                  std::int32_t last, int groups) {
+    std::vector<std::int32_t> table_sizes = sizes;
+    std::vector<std::uint64_t> open(sizes.size() / 64 + 1);
+    SieveTable table = {table_sizes.data(), open.data(), 0, -1, 0, 0, 0, {}};
+    for (std::size_t j = 0; j < sizes.size(); ++j) {
+        open[j / 64] |= std::uint64_t{1} << (j % 64);
+        table.last = static_cast<std::int32_t>(j);
+        table.open_sizes += sizes[j];
+        ++table.open_count;
+    }
+    Walked walked;
+    walked.next = first;
+    for (int group = 0; group < groups && table.open_count > 0 && walked.next <= last; ++group) {
+        walked.next = walk(table, static_cast<std::int32_t>(walked.next), last);
+    }
+    for (std::size_t j = 0; j < sizes.size(); ++j) {
+        const bool is_open = (open[j / 64] >> (j % 64) & 1) != 0;
+        walked.steps.push_back(is_open ? NO_STEP : table_sizes[j]);
+    }
+    return walked;
+}
+
+// The sieve's walks themselves over ranges of steps, on the largest rings the 16-bit walk takes,
+// whose counts and sums come closest to the 16-bit words' limit, on both widths: a walk closes each
+// ring whose least step in the range it meets with that step, as the lane search finds it, and
+// says how far it tested. The ranges start anywhere, end within a group, hold the least steps of
+// the largest rings or reach the largest step.
 TEST(Sieve, GivesTheLaneSearchesAnswersInARangeAtTheWordLimit) {
     const StepRange ranges[] = {
         {"from 2, ending within a group", 2, 300},
@@ -485,44 +590,85 @@ TEST(Sieve, GivesTheLaneSearchesAnswersInARangeAtTheWordLimit) {
         {"up to the largest step", INT32_MAX_VALUE - 300, INT32_MAX_VALUE},
     };
     std::vector<std::int32_t> rings;
-    for (std::int32_t ring_size = SIEVE_MAX_RING - 10; ring_size <= SIEVE_MAX_RING; ++ring_size) {
+    for (std::int32_t ring_size = NARROW_SIEVE_MAX_RING - 10; ring_size <= NARROW_SIEVE_MAX_RING;
+         ++ring_size) {
         rings.push_back(ring_size);
     }
-    static SieveRings sieve;
     for (const StepRange& range : ranges) {
         std::vector<std::int32_t> expected;
         for (const std::int32_t ring_size : rings) {
             expected.push_back(least_step_in(ring_size, range.first, range.last));
         }
-        for (const CountingPath& path : runnable_sieves()) {
-            sieve.largest = 0;
-            sieve.sizes = 0;
-            for (const std::int32_t ring_size : rings) {
-                const std::int32_t k = ring_size - 1;
-                sieve.open[k / 64] |= std::uint64_t{1} << (k % 64);
-                sieve.largest = std::max(sieve.largest, k);
-                sieve.sizes += ring_size;
-            }
-            const std::int64_t next = path.sieve(sieve, range.first, range.last);
-            EXPECT_GT(next, range.first) << range.label << ", " << path.name;
-            EXPECT_LE(next, std::int64_t{range.last} + 1) << range.label << ", " << path.name;
+        for (const SieveWalk& walk : runnable_walks()) {
+            const Walked walked = walk_rings(walk.walk, rings, range.first, range.last, 1 << 30);
+            EXPECT_GT(walked.next, range.first) << range.label << ", " << walk.name;
+            EXPECT_LE(walked.next, std::int64_t{range.last} + 1)
+                << range.label << ", " << walk.name;
             for (std::size_t i = 0; i < rings.size(); ++i) {
-                const std::int32_t k = rings[i] - 1;
-                const bool open = (sieve.open[k / 64] >> (k % 64) & 1) != 0;
-                if (!open) {
-                    EXPECT_EQ(sieve.found[k], expected[i])
-                        << range.label << ": ring " << rings[i] << ", " << path.name;
-                } else if (next > range.last) {
+                if (walked.steps[i] != NO_STEP) {
+                    EXPECT_EQ(walked.steps[i], expected[i])
+                        << range.label << ": ring " << rings[i] << ", " << walk.name;
+                } else if (walked.next > range.last) {
                     EXPECT_EQ(expected[i], NO_STEP)
-                        << range.label << ": ring " << rings[i] << ", " << path.name;
+                        << range.label << ": ring " << rings[i] << ", " << walk.name;
                 } else {
-                    EXPECT_EQ(
-                        least_step_in(rings[i], range.first, static_cast<std::int32_t>(next - 1)),
-                        NO_STEP)
-                        << range.label << ": ring " << rings[i] << ", " << path.name;
+                    EXPECT_EQ(least_step_in(rings[i], range.first,
+                                            static_cast<std::int32_t>(walked.next - 1)),
+                              NO_STEP)
+                        << range.label << ": ring " << rings[i] << ", " << walk.name;
                 }
             }
-            std::fill(std::begin(sieve.open), std::end(sieve.open), 0);
+        }
+    }
+}
+
+// Where the 32-bit walk's turn changes its form: at the counts about the group's first step m0
+// (past it the quotient is 0 and the base stays m0), at counts where the quotient m0 div k changes
+// and the base wraps, and with groups that start below, at and above the ring itself. Each range
+// is walked group by group over a few rings about its ring, on both widths where they fit, and
+// every ring closed or left open as the lane search over the same steps says.
+TEST(Sieve, GivesTheLaneSearchesAnswersWhereTheTurnChangesItsForm) {
+    struct Edge {
+        const char* label;
+        std::int32_t ring;   // the rings walked are ring - 3 to ring + 3
+        std::int64_t first;  // the range's first step
+    };
+    std::vector<Edge> edges;
+    for (const std::int32_t ring : {5000, 32761, 40000, 65537}) {
+        const std::int64_t k = ring - 1;
+        const Edge ring_edges[] = {
+            {"a group that starts well below the ring", ring, k / 3},
+            {"a group that ends at the ring's count", ring, k - 95},
+            {"a group that starts at the ring's count", ring, k},
+            {"a group that starts just past the ring", ring, k + 2},
+            {"a quotient of 2 from the ring's count on", ring, 2 * k},
+            {"a quotient that changes at the ring's count", ring, 3 * k - 1},
+            {"a quotient that changes just below the ring", ring, 7 * (k - 2) + 6},
+            {"a large quotient", ring, 1000 * k + 17},
+        };
+        edges.insert(edges.end(), std::begin(ring_edges), std::end(ring_edges));
+    }
+    for (const Edge& edge : edges) {
+        std::vector<std::int32_t> rings;
+        for (std::int32_t ring_size = edge.ring - 3; ring_size <= edge.ring + 3; ++ring_size) {
+            rings.push_back(ring_size);
+        }
+        const std::int32_t first = static_cast<std::int32_t>(edge.first);
+        const std::int32_t last = first + 600;
+        std::vector<std::int32_t> expected;
+        for (const std::int32_t ring_size : rings) {
+            expected.push_back(least_step_in(ring_size, first, last));
+        }
+        for (const SieveWalk& walk : runnable_walks()) {
+            if (edge.ring + 3 > walk.max_ring) continue;
+            const Walked walked = walk_rings(walk.walk, rings, first, last, 1 << 30);
+            for (std::size_t i = 0; i < rings.size(); ++i) {
+                const std::int32_t walked_step = walked.next > last || walked.steps[i] != NO_STEP
+                                                     ? walked.steps[i]
+                                                     : expected[i];
+                EXPECT_EQ(walked_step, expected[i]) << edge.label << ": ring " << rings[i]
+                                                    << " from step " << first << ", " << walk.name;
+            }
         }
     }
 }

@@ -378,8 +378,9 @@ TEST(ProgressLine, KeepsAwayFromAnswersPipedToTheSameTerminal) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
     // As with "counting_out | tee out.txt" on the terminal of standard error: the answers, handed
     // over about once a second, reach the terminal through the pipe, each on a line of its own.
+    // The rings are walked together, in a few seconds.
     std::string rings;
-    for (int ring = 100000; ring < 100012; ++ring) rings += std::to_string(ring) + "\n";
+    for (int ring = 200000; ring < 200012; ++ring) rings += std::to_string(ring) + "\n";
     rings += "0\n";
     const ProgramRun plain = run_on(COUNTING_OUT_PATH, "brindaloo.in", rings);
     RunOptions options = on_terminal();
@@ -388,7 +389,11 @@ TEST(ProgressLine, KeepsAwayFromAnswersPipedToTheSameTerminal) {
     EXPECT_EQ(run.out, plain.out);
     EXPECT_EQ(run.status, 0);
     ASSERT_NE(run.err.find("counting_out: steps to "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(" tried, ring 1000"), std::string::npos) << run.err;
+    // The line says how many rings the walk has open and the largest of them, or, for the last
+    // few, which ring is searched on its own.
+    EXPECT_TRUE(run.err.find(" rings open, the largest 2000") != std::string::npos ||
+                run.err.find(" tried, ring 2000") != std::string::npos)
+        << run.err;
     std::string shown;
     for (const std::string& line : shown_lines(run.err)) shown += line + "\n";
     EXPECT_EQ(shown, plain.out + "\n") << run.err;
