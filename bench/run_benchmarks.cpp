@@ -28,12 +28,14 @@
 // min(8, 0.55 x cores) times faster.
 //
 // Every run is a child process started in the workload's folder, as a user would start it, with
-// standard output to a file there (with --null, the warm-up pair's only). Both programs of a pair
-// must exit 0 and print the same bytes; tower_explain, whose rows time it against tower_sorted in
-// the plain columns, the same bytes once its towers' lines are left out; the frame rows' constant
-// answers are not compared. The rows "against one ring at a time" time counting_out against
-// counting_one_by_one (the search of each ring on its own, as before the sieve) in the plain
-// columns.
+// standard output to a file there (with --null, the warm-up pair's only), the previous run's file
+// removed before the clock starts. Both programs of a pair must exit 0 and print the same bytes;
+// tower_explain, whose rows time it against tower_sorted in the plain columns, the same bytes
+// once its towers' lines are left out; the frame rows' constant answers are not compared. The
+// rows "against one ring at a time" time counting_out against counting_one_by_one (the search of
+// each ring on its own, as before the sieve) in the plain columns; the tall rows time a tower
+// program on towers of 10^9 and more against the same program, in the plain columns, on as many
+// cases with short sides (their answers differ).
 // Exit status: 0 when they did on every workload run, 1 otherwise (a goal missed is only reported).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -77,6 +79,10 @@ struct Workload {
     const char* plain;          // path of its plain reference
     bool shows_towers = false;  // ours prints lines of towers under the report lines of plain
     bool same_output = true;    // false: ours prints other answers (the frame's constant)
+    // For the rows that time one program on two inputs: the file plain reads, named as its
+    // argument, and what writes it into the same folder.
+    const char* plain_file = nullptr;
+    void (*write_plain_input)(std::FILE* out) = nullptr;
 };
 
 const Workload WORKLOADS[] = {
@@ -144,6 +150,33 @@ const Workload WORKLOADS[] = {
      .ours = TOWER_FRAME_PATH,
      .plain = PLAIN_TOWER_CLOSURE_PATH,
      .same_output = false},
+    {.name = "Wt tall cases against padded short sides, closure",
+     .folder = "tall_cases",
+     .file_name = "tolvane.in",
+     .write_input = write_tall_cases,
+     .ours = TOWER_CLOSURE_PATH,
+     .plain = TOWER_CLOSURE_PATH,
+     .same_output = false,
+     .plain_file = "padded.in",
+     .write_plain_input = write_padded_small_cases},
+    {.name = "Wt tall cases against padded short sides, sorted",
+     .folder = "tall_cases",
+     .file_name = "tolvane.in",
+     .write_input = write_tall_cases,
+     .ours = TOWER_SORTED_PATH,
+     .plain = TOWER_SORTED_PATH,
+     .same_output = false,
+     .plain_file = "padded.in",
+     .write_plain_input = write_padded_small_cases},
+    {.name = "W1t a tall case at capacity against a short one, closure",
+     .folder = "tall_capacity",
+     .file_name = "tolvane.in",
+     .write_input = write_tall_capacity,
+     .ours = TOWER_CLOSURE_PATH,
+     .plain = TOWER_CLOSURE_PATH,
+     .same_output = false,
+     .plain_file = "short.in",
+     .write_plain_input = write_one_case_at_capacity},
     {.name = "W4 one large ring",
      .folder = "large_ring",
      .file_name = "brindaloo.in",
@@ -229,6 +262,10 @@ const Goal GOALS[] = {
     // tower_explain at most 1.5 and 2.5 times tower_sorted's time.
     {"W2 explain against sorted", "baseline", Output::file, 1 / 1.5},
     {"W3 explain against sorted", "baseline", Output::file, 1 / 2.5},
+    // Tall towers at most 3 times the time of short ones.
+    {"Wt tall cases against padded short sides, closure", "avx2", Output::file, 1 / 3.0},
+    {"Wt tall cases against padded short sides, sorted", "avx2", Output::file, 1 / 3.0},
+    {"W1t a tall case at capacity against a short one, closure", "avx2", Output::file, 1 / 3.0},
     {"W4 one large ring", "avx512", Output::file, 80},
     {"W4 one large ring", "avx2", Output::file, 35},
     {"W4 one large ring", "baseline", Output::file, 8},
@@ -266,11 +303,17 @@ double now_seconds() {
 // Whether the timed runs write their standard output to /dev/null (--null).
 bool output_to_null = false;
 
-// Runs program without arguments in folder, standard output to folder/<tag>.out (or to /dev/null
-// when to_null) and standard error to folder/<tag>.err, and waits for it.
-Run run_program(const char* program, const std::string& folder, const char* tag, bool to_null) {
+// Runs program in folder, with the argument file if it is not null, standard output to
+// folder/<tag>.out (or to /dev/null when to_null) and standard error to folder/<tag>.err, and
+// waits for it.
+Run run_program(const char* program, const std::string& folder, const char* tag, bool to_null,
+                const char* file = nullptr) {
     const std::string out_path = to_null ? "/dev/null" : folder + "/" + tag + ".out";
     const std::string err_path = folder + "/" + tag + ".err";
+    // The output of the run before goes before the clock starts: the kernel would free its pages
+    // when the open below truncates it (some 8 ms for W3's 18 MB), which no writing costs.
+    if (!to_null) unlink(out_path.c_str());
+    unlink(err_path.c_str());
     Run run;
     const double start = now_seconds();
     const pid_t pid = fork();
@@ -283,7 +326,7 @@ Run run_program(const char* program, const std::string& folder, const char* tag,
         dup2(none, 0);
         dup2(out, 1);
         dup2(err, 2);
-        execl(program, program, static_cast<char*>(nullptr));
+        execl(program, program, file, static_cast<char*>(nullptr));
         _exit(127);
     }
     int wait_status = 0;
@@ -349,7 +392,7 @@ bool run_pair(const Workload& w, const std::string& folder, bool timed, Result& 
               std::vector<double>& ours_times, std::vector<double>& plain_times) {
     const bool to_null = timed && output_to_null;
     const Run ours = run_program(w.ours, folder, "ours", to_null);
-    const Run plain = run_program(w.plain, folder, "plain", to_null);
+    const Run plain = run_program(w.plain, folder, "plain", to_null, w.plain_file);
     result.ours_peak_kb = std::max(result.ours_peak_kb, ours.peak_kb);
     result.plain_peak_kb = std::max(result.plain_peak_kb, plain.peak_kb);
     const Run* runs[] = {&ours, &plain};
@@ -388,16 +431,23 @@ bool is_program(const char* path) {
     return path != nullptr && access(path, X_OK) == 0;
 }
 
-// Writes the workload's input into its folder unless an earlier workload already did.
-bool prepare_input(const Workload& w, const std::string& folder) {
-    const std::string input = folder + "/" + w.file_name;
+// Writes the file named name in folder with write unless an earlier workload already did.
+bool prepare_file(const Workload& w, const std::string& folder, const char* name,
+                  void (*write)(std::FILE* out)) {
+    const std::string input = folder + "/" + name;
     if (access(input.c_str(), F_OK) == 0) return true;
     std::fprintf(stderr, "%s: writing %s\n", w.name, input.c_str());
-    if (mkdir(folder.c_str(), 0700) != 0) return false;
+    if (access(folder.c_str(), F_OK) != 0 && mkdir(folder.c_str(), 0700) != 0) return false;
     std::FILE* out = std::fopen(input.c_str(), "w");
     if (out == nullptr) return false;
-    w.write_input(out);
+    write(out);
     return std::fclose(out) == 0;
+}
+
+// Writes the workload's input, and the plain side's where it has one of its own.
+bool prepare_input(const Workload& w, const std::string& folder) {
+    return prepare_file(w, folder, w.file_name, w.write_input) &&
+           (w.plain_file == nullptr || prepare_file(w, folder, w.plain_file, w.write_plain_input));
 }
 
 // Runs one warm-up pair and then pairs timed pairs of the workload in folder.

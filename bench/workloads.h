@@ -8,14 +8,16 @@
 #include "closure_limits.h"
 #include "sorted_limits.h"
 
-// Writes block_count Blocks, one a line, their dimensions drawn from dimension.
+// Writes block_count Blocks, one a line, their dimensions drawn from dimension; padded, each
+// written with 10 digits, leading zeros before it.
 inline void write_blocks(std::FILE* out, std::mt19937& random,
-                         std::uniform_int_distribution<int>& dimension, int block_count) {
+                         std::uniform_int_distribution<int>& dimension, int block_count,
+                         bool padded = false) {
     for (int i = 0; i < block_count; ++i) {
         const int x = dimension(random);
         const int y = dimension(random);
         const int z = dimension(random);
-        std::fprintf(out, "%d %d %d\n", x, y, z);
+        std::fprintf(out, padded ? "%010d %010d %010d\n" : "%d %d %d\n", x, y, z);
     }
 }
 
@@ -34,14 +36,14 @@ inline void write_tower_cases(std::FILE* out, unsigned seed, int cases, int bloc
 // Writes cases of 1 to max_count Blocks each, the counts drawn in any order, dimensions uniform
 // in 1..max_dimension, then the 0.
 inline void write_mixed_tower_cases(std::FILE* out, unsigned seed, int cases, int max_count,
-                                    int max_dimension) {
+                                    int max_dimension, bool padded = false) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> count(1, max_count);
     std::uniform_int_distribution<int> dimension(1, max_dimension);
     for (int c = 0; c < cases; ++c) {
         const int block_count = count(random);
         std::fprintf(out, "%d\n", block_count);
-        write_blocks(out, random, dimension, block_count);
+        write_blocks(out, random, dimension, block_count, padded);
     }
     std::fprintf(out, "0\n");
 }
@@ -65,6 +67,21 @@ inline void write_tiny_cases(std::FILE* out) {
 }
 inline void write_mixed_small_cases(std::FILE* out) {
     write_mixed_tower_cases(out, 7, 300000, 8, 100000);
+}
+// Towers of 10^9 and more: cases of 1 to 8 Blocks with any positive 32-bit sides, against the same
+// many cases with sides up to 50 written with as many digits (about 43 and 45 MB); one case at
+// capacity with such sides, against one with sides up to 1000.
+inline void write_tall_cases(std::FILE* out) {
+    write_mixed_tower_cases(out, 11, 300000, TOWER_GROUP_MAX_BLOCKS, 2147483647);
+}
+inline void write_padded_small_cases(std::FILE* out) {
+    write_mixed_tower_cases(out, 12, 300000, TOWER_GROUP_MAX_BLOCKS, 50, true);
+}
+inline void write_tall_capacity(std::FILE* out) {
+    write_tower_cases(out, 13, 1, CLOSURE_MAX_BLOCKS, 2147483647);
+}
+inline void write_one_case_at_capacity(std::FILE* out) {
+    write_tower_cases(out, 14, 1, CLOSURE_MAX_BLOCKS, 1000);
 }
 inline void write_large_ring(std::FILE* out) {
     write_rings(out, 10000, 10000);

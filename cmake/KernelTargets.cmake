@@ -10,8 +10,9 @@
 #
 # A target is its name, its compiler flags, the processor features it needs, as the compiler's
 # __builtin_cpu_supports names them, and the width of the vectors each family of kernels computes
-# with on it (kernel_target below); the run-time check and every family's table of paths are
-# generated from them, so a new target is added here and nowhere else.
+# with on it, with flags and features of their own for a family that needs more (kernel_target
+# below); the run-time check and every family's table of paths are generated from them, so a new
+# target is added here and nowhere else.
 
 include(CMakeDependentOption)
 option(WITH_AVX512
@@ -26,18 +27,21 @@ option(WITH_SSE4_1
        "On x86-64, also build the fast kernels for SSE4.1, taken where the processor has it" ON)
 
 # kernel_target(NAME FLAGS flag... FEATURES feature... VECTOR_BYTES bytes
-#               [FAMILY_VECTOR_BYTES family bytes...]): adds the target NAME after those added
-# before it. VECTOR_BYTES is the width the kernels compute with on it, 32 bytes where AVX2 is
-# there to carry them, else 16; FAMILY_VECTOR_BYTES gives the kernels of a family (as
-# add_kernel_library names it) a width of their own there.
+#               [FAMILY_VECTOR_BYTES family bytes...]
+#               [FAMILY_NEEDS family "flag..." "feature..."...]):
+# adds the target NAME after those added before it. VECTOR_BYTES is the width the kernels compute
+# with on it, 32 bytes where AVX2 is there to carry them, else 16; FAMILY_VECTOR_BYTES gives the
+# kernels of a family (as add_kernel_library names it) a width of their own there; FAMILY_NEEDS
+# gives them more flags and processor features (each list one string, separated by blanks), which
+# that family's path then needs besides the target's.
 set(KERNEL_TARGETS "")
 # The families built only for the targets that give them a width of their own: the number
-# reader's bulk path, which only AVX-512 with VBMI and VBMI2 runs faster than the reader does
-# without it.
+# reader's bulk path, which reads faster than the reader does without it only with AVX-512 VBMI
+# and VBMI2 or with AVX2 and BMI1.
 set(KERNEL_OPTIONAL_FAMILIES read_ahead)
 macro(kernel_target name)
-  cmake_parse_arguments(KERNEL_TARGET_ARG "" "VECTOR_BYTES" "FLAGS;FEATURES;FAMILY_VECTOR_BYTES"
-                        ${ARGN})
+  cmake_parse_arguments(KERNEL_TARGET_ARG "" "VECTOR_BYTES"
+                        "FLAGS;FEATURES;FAMILY_VECTOR_BYTES;FAMILY_NEEDS" ${ARGN})
   list(APPEND KERNEL_TARGETS ${name})
   set(KERNEL_TARGET_FLAGS_${name} ${KERNEL_TARGET_ARG_FLAGS})
   set(KERNEL_TARGET_FEATURES_${name} ${KERNEL_TARGET_ARG_FEATURES})
@@ -46,6 +50,12 @@ macro(kernel_target name)
   while(family_widths)
     list(POP_FRONT family_widths family bytes)
     set(KERNEL_TARGET_VECTOR_BYTES_${name}_${family} ${bytes})
+  endwhile()
+  set(family_needs ${KERNEL_TARGET_ARG_FAMILY_NEEDS})
+  while(family_needs)
+    list(POP_FRONT family_needs family flags features)
+    separate_arguments(KERNEL_TARGET_FLAGS_${name}_${family} UNIX_COMMAND "${flags}")
+    separate_arguments(KERNEL_TARGET_FEATURES_${name}_${family} UNIX_COMMAND "${features}")
   endwhile()
 endmacro()
 
@@ -71,7 +81,12 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
       FAMILY_VECTOR_BYTES lock_step 64 sieve 64)
   endif()
   if(WITH_AVX2)
-    kernel_target(avx2 FLAGS -mavx2 FEATURES avx2 VECTOR_BYTES 32)
+    # The bulk number reader counts the trailing zeros of bit masks, of 0 too, with BMI1's tzcnt;
+    # without it each count takes a test and a branch, and the reader is about 15% slower. LZCNT
+    # would gain it 1% more; it is left out, as clang 14's processor check cannot name it.
+    kernel_target(avx2 FLAGS -mavx2 FEATURES avx2 VECTOR_BYTES 32
+      FAMILY_VECTOR_BYTES read_ahead 32
+      FAMILY_NEEDS read_ahead "-mbmi" "bmi")
   endif()
   if(WITH_SSE4_1)
     kernel_target(sse4_1 FLAGS -msse4.1 FEATURES sse4.1 VECTOR_BYTES 16)
@@ -89,26 +104,41 @@ set(KERNEL_TARGET_CHECKS "")
 foreach(family IN LISTS KERNEL_OPTIONAL_FAMILIES)
   set(KERNEL_FAMILY_LIST_${family} "")
 endforeach()
+set(checked_features "")
+# Appends to KERNEL_TARGET_CHECKS the check of the features of the list named by features_list,
+# once for each set of features.
+function(add_kernel_target_check features_list)
+  list(JOIN ${features_list} " " features)
+  if(NOT features OR features IN_LIST checked_features)
+    return()
+  endif()
+  set(test "")
+  foreach(feature IN LISTS ${features_list})
+    if(test)
+      string(APPEND test " && ")
+    endif()
+    string(APPEND test "__builtin_cpu_supports(\"${feature}\")")
+  endforeach()
+  string(APPEND KERNEL_TARGET_CHECKS " CHECK(\"${features}\", ${test})")
+  list(APPEND checked_features "${features}")
+  set(KERNEL_TARGET_CHECKS "${KERNEL_TARGET_CHECKS}" PARENT_SCOPE)
+  set(checked_features "${checked_features}" PARENT_SCOPE)
+endfunction()
 foreach(target IN LISTS KERNEL_TARGETS)
   list(JOIN KERNEL_TARGET_FEATURES_${target} " " features)
   string(APPEND KERNEL_TARGET_LIST
                 " X(${target}, \"${features}\", ${KERNEL_TARGET_VECTOR_BYTES_${target}})")
+  add_kernel_target_check(KERNEL_TARGET_FEATURES_${target})
   foreach(family IN LISTS KERNEL_OPTIONAL_FAMILIES)
     if(DEFINED KERNEL_TARGET_VECTOR_BYTES_${target}_${family})
+      set(family_features ${KERNEL_TARGET_FEATURES_${target}}
+                          ${KERNEL_TARGET_FEATURES_${target}_${family}})
+      list(JOIN family_features " " joined)
       string(APPEND KERNEL_FAMILY_LIST_${family}
-             " X(${target}, \"${features}\", ${KERNEL_TARGET_VECTOR_BYTES_${target}_${family}})")
+             " X(${target}, \"${joined}\", ${KERNEL_TARGET_VECTOR_BYTES_${target}_${family}})")
+      add_kernel_target_check(family_features)
     endif()
   endforeach()
-  if(features)
-    set(test "")
-    foreach(feature IN LISTS KERNEL_TARGET_FEATURES_${target})
-      if(test)
-        string(APPEND test " && ")
-      endif()
-      string(APPEND test "__builtin_cpu_supports(\"${feature}\")")
-    endforeach()
-    string(APPEND KERNEL_TARGET_CHECKS " CHECK(\"${features}\", ${test})")
-  endif()
 endforeach()
 set(KERNEL_FAMILY_LISTS "")
 foreach(family IN LISTS KERNEL_OPTIONAL_FAMILIES)
@@ -159,7 +189,9 @@ function(add_kernel_library name)
       # -Wno-psabi: wide vectors passed between functions of one source warn of an ABI change
       # that concerns only calls across sources built for different instruction sets, which never
       # happen.
-      target_compile_options(${objects_name} PRIVATE ${KERNEL_TARGET_FLAGS_${target}} -Wno-psabi)
+      target_compile_options(${objects_name} PRIVATE ${KERNEL_TARGET_FLAGS_${target}}
+                                                     ${KERNEL_TARGET_FLAGS_${target}_${family}}
+                                                     -Wno-psabi)
       target_compile_definitions(${objects_name} PRIVATE KERNEL_TARGET=${target}
                                                          KERNEL_VECTOR_BYTES=${bytes})
       target_include_directories(${objects_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -98,6 +98,14 @@ V min(V a, V b) {
     return a < b ? a : b;
 }
 
+// value in the lanes where mask is all ones, 0 where it is 0. A comparison of 64-bit lanes gives
+// a mask of another lane type with clang than with GCC (long long, long); this takes either.
+template <class V, class M>
+V masked(M mask, V value) {
+    static_assert(sizeof(M) == sizeof(V));
+    return (V)mask & value;
+}
+
 // 0, 1, 2, ... in lane order.
 template <class V>
 V iota() {

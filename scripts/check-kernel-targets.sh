@@ -5,7 +5,9 @@
 # avx512vbmi2 kernel target (namespace avx512vbmi2::),
 # other AVX-512 instructions (512-bit or mask registers, registers 16 to 31, embedded broadcasts,
 # instructions only AVX-512 has) only there or in avx512::, other AVX instructions ("v..." in
-# objdump's listing) only there or in avx2::, SSSE3/SSE4 instructions only there or in sse4_1::.
+# objdump's listing) only there or in avx2::, SSSE3/SSE4 instructions only there or in sse4_1::;
+# BMI1's bit instructions only in avx2::, where the bulk number reader is built with them (its
+# tzcnt, which runs as bsf where BMI1 is missing, is the compilers' choice anywhere).
 # Code of one target linked into another (a helper or template compiled with -mavx2 taken by the
 # linker for baseline code) would run on processors that lack the instructions. A build without
 # the avx512 target holds no AVX-512 instruction at all, one without avx512vbmi2 none of CD, VBMI
@@ -74,6 +76,12 @@ for binary in "$@"; do
                 if (scope !~ /^(avx512vbmi2|avx512|avx2)::/ && !(name in reported)) {
                     reported[name] = 1
                     printf "%s: %s holds AVX instructions (%s)\n", binary, name, op
+                    bad = 1
+                }
+            } else if (op ~ /^(andn|bextr|blsi|blsmsk|blsr)$/) {
+                if (scope !~ /^avx2::/ && !(name in reported)) {
+                    reported[name] = 1
+                    printf "%s: %s holds BMI1 instructions (%s)\n", binary, name, op
                     bad = 1
                 }
             } else if (op in sse4) {

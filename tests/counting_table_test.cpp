@@ -70,25 +70,25 @@ TEST(CountingTables, AnswersATableLongerThanTheBufferInOneRun) {
     }
 }
 
-// A table's small rings close long before its large one: their answers are written while the
-// large ring is still searched, to a file within about a second, and to a terminal at once.
+// A table's small rings close long before its large ones: their answers are written while the
+// large rings are still searched, to a file within about a second, and to a terminal at once.
 TEST(CountingTables, WritesTheHeadOfATableBeforeItsLastRingIsAnswered) {
     if (under_emulator()) GTEST_SKIP() << "too slow under an emulator";
-    // The rings of 500,000 and more keep the walk going for many seconds after the small ones
-    // have closed.
+    // The rings of 1,500,000 and more keep the walk going for minutes after the small ones have
+    // closed, however busy the machine: the head must show while the program still runs.
     const Table head = table_of(2, PLAIN_SEARCH_LAST_RING);
     std::string input = head.input;
-    for (int ring_size = 500000; ring_size < 500012; ++ring_size) {
+    for (int ring_size = 1500000; ring_size < 1500012; ++ring_size) {
         input += std::to_string(ring_size) + "\n";
     }
     input += "0\n";
     for (const InputKind kind : {InputKind::file, InputKind::fifo}) {
         RunOptions options;
         options.kind = kind;
-        options.time_limit_seconds = 4;
+        options.stop_on_sight = head.output;
+        options.time_limit_seconds = 120;
         const ProgramRun run = run_program(PROGRAM, "brindaloo.in", input, options);
-        EXPECT_TRUE(run.timed_out);
-        // Some of the large rings may have closed too.
+        EXPECT_TRUE(run.stopped_on_sight) << (kind == InputKind::file ? "a file" : "a pipe");
         EXPECT_EQ(run.out.substr(0, head.output.size()), head.output)
             << (kind == InputKind::file ? "a file" : "a pipe");
     }
@@ -96,7 +96,7 @@ TEST(CountingTables, WritesTheHeadOfATableBeforeItsLastRingIsAnswered) {
     options.stdout_terminal = true;
     for (const char c : head.output)
         options.stop_on_sight += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    options.time_limit_seconds = 60;
+    options.time_limit_seconds = 120;
     const ProgramRun run = run_program(PROGRAM, "brindaloo.in", input, options);
     EXPECT_TRUE(run.stopped_on_sight) << run.out;
 }

@@ -65,14 +65,17 @@ TEST(KernelTargets, EveryFamilyTakesThePathOfTheChosenTarget) {
     expect_own_path(CLOSURE_PATHS, "closure");
     expect_own_path(SORTED_PATHS, "sorted");
     expect_own_path(COUNTING_PATHS, "counting");
-    // The bulk reader, built for some targets: the first of those from the chosen one on, else
-    // none.
+    // The bulk reader, built for some targets: the first of those from the chosen one on that
+    // this processor runs (a path may need features besides its target's), else none.
     for (std::size_t i = 0; i < KERNEL_TARGET_COUNT; ++i) {
         if (!cpu_supports(KERNEL_TARGET_FEATURES[i])) continue;
         std::string expected = "none";
         for (std::size_t j = i; j < KERNEL_TARGET_COUNT && expected == "none"; ++j) {
             for (const ReadAheadPath& path : READ_AHEAD_PATHS) {
-                if (KERNEL_TARGET_NAMES[j] == std::string(path.name)) expected = path.name;
+                if (KERNEL_TARGET_NAMES[j] == std::string(path.name) &&
+                    cpu_supports(path.feature)) {
+                    expected = path.name;
+                }
             }
         }
         EXPECT_EQ(first_runnable_from(READ_AHEAD_PATHS, i).name, expected)

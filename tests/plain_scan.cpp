@@ -33,3 +33,27 @@ Scan scan_numbers(const void* data, std::size_t size) {
         scan.numbers.push_back(static_cast<std::int32_t>(value));
     }
 }
+
+AheadReading plain_reading_ahead(const char* text, std::size_t from, std::size_t end) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
+    AheadReading a;
+    std::size_t i = from;
+    for (;;) {
+        while (i < end && is_space(bytes[i])) ++i;
+        std::size_t j = i;
+        while (j < end && !is_space(bytes[j])) ++j;
+        bool digits = j - i >= 1 && j - i <= 8 && j < end;
+        std::int32_t value = 0;
+        for (std::size_t k = i; k < j && digits; ++k) {
+            digits = is_digit(bytes[k]);
+            value = value * 10 + (bytes[k] - '0');
+        }
+        if (!digits) {
+            a.stop = static_cast<std::uint32_t>(i);
+            return a;
+        }
+        a.values.push_back(value);
+        a.starts.push_back(static_cast<std::uint32_t>(i));
+        i = j;
+    }
+}

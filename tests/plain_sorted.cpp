@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 int compare_placements(const void* first, const void* second) {
     const std::int32_t a1 = static_cast<const Placement*>(first)->a;
@@ -23,17 +24,33 @@ std::vector<Placement> plain_sorted_list(const std::vector<Block>& blocks) {
     return list;
 }
 
-std::vector<std::int32_t> plain_table(const std::vector<Placement>& list) {
-    std::vector<std::int32_t> table(list.size());
+namespace {
+
+// The double loop with entries of type Entry, each sum taken modulo 2^(bits of Entry): in 64 bits
+// no list of 32-bit Placements comes near it.
+template <class Entry>
+std::vector<Entry> table_of(const std::vector<Placement>& list) {
+    using Unsigned = std::make_unsigned_t<Entry>;
+    std::vector<Entry> table(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-        std::int32_t best = 0;
+        Entry best = 0;
         for (std::size_t j = 0; j < i; ++j) {
             if (list[j].a > list[i].a && list[j].b > list[i].b && table[j] > best) best = table[j];
         }
-        table[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(best) +
-                                             static_cast<std::uint32_t>(list[i].h));
+        table[i] = static_cast<Entry>(static_cast<Unsigned>(best) +
+                                      static_cast<Unsigned>(Entry{list[i].h}));
     }
     return table;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> plain_table(const std::vector<Placement>& list) {
+    return table_of<std::int32_t>(list);
+}
+
+std::vector<std::int64_t> plain_tall_table(const std::vector<Placement>& list) {
+    return table_of<std::int64_t>(list);
 }
 
 std::int32_t plain_sorted_tower(const std::vector<Block>& blocks) {
@@ -48,14 +65,6 @@ std::int64_t plain_sorted_height(const std::vector<Block>& blocks) {
     const bool positive = std::all_of(blocks.begin(), blocks.end(),
                                       [](const Block& b) { return b.x > 0 && b.y > 0 && b.z > 0; });
     if (blocks.empty() || !positive) return plain_sorted_tower(blocks);
-    const std::vector<Placement> list = plain_sorted_list(blocks);
-    std::vector<std::int64_t> table(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        std::int64_t best = 0;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (list[j].a > list[i].a && list[j].b > list[i].b && table[j] > best) best = table[j];
-        }
-        table[i] = best + list[i].h;
-    }
+    const std::vector<std::int64_t> table = plain_tall_table(plain_sorted_list(blocks));
     return *std::max_element(table.begin(), table.end());
 }

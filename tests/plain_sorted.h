@@ -29,6 +29,9 @@ std::vector<Placement> plain_sorted_list(const std::vector<Block>& blocks);
 // sum wrapping modulo 2^32. REQUIRES: list sorted by descending a.
 std::vector<std::int32_t> plain_table(const std::vector<Placement>& list);
 
+// The same table with sums in 64 bits, which no list of 32-bit Placements makes wrap.
+std::vector<std::int64_t> plain_tall_table(const std::vector<Placement>& list);
+
 // The largest entry of the plain table of the sorted list of blocks; NO_TOWER without blocks.
 std::int32_t plain_sorted_tower(const std::vector<Block>& blocks);
 

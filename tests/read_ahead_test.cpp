@@ -9,50 +9,26 @@
 #include <vector>
 
 #include "number_reader.h"
+#include "plain_scan.h"
 #include "read_ahead_paths.h"
 
-namespace {
-
-// What one reading ahead gave, or should give: the numbers, where each starts (as an index of
-// the text) and where the reading stopped.
-struct Ahead {
-    std::vector<std::int32_t> values;
-    std::vector<std::uint32_t> starts;
-    std::uint32_t stop = 0;
-
-    bool operator==(const Ahead&) const = default;
-};
-
-void PrintTo(const Ahead& a, std::ostream* out) {
+void PrintTo(const AheadReading& a, std::ostream* out) {
     *out << a.values.size() << " numbers, stopping at " << a.stop;
     for (std::size_t i = 0; i < a.values.size() && i < 40; ++i) {
         *out << (i == 0 ? ": " : ", ") << a.values[i] << " at " << a.starts[i];
     }
 }
 
+namespace {
+
+using Ahead = AheadReading;
+
 bool is_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The plain reading: token by token from from, each one of 1 to 8 digits followed by white space
-// before end, up to the first that is not.
 Ahead plain_reading(const std::string& text, std::size_t from, std::size_t end) {
-    Ahead a;
-    std::size_t i = from;
-    for (;;) {
-        while (i < end && is_space(text[i])) ++i;
-        std::size_t j = i;
-        while (j < end && !is_space(text[j])) ++j;
-        bool digits = j - i >= 1 && j - i <= 8 && j < end;
-        for (std::size_t k = i; k < j && digits; ++k) digits = text[k] >= '0' && text[k] <= '9';
-        if (!digits) {
-            a.stop = static_cast<std::uint32_t>(i);
-            return a;
-        }
-        a.values.push_back(std::stoi(text.substr(i, j - i)));
-        a.starts.push_back(static_cast<std::uint32_t>(i));
-        i = j;
-    }
+    return plain_reading_ahead(text.data(), from, end);
 }
 
 // The text in a buffer with the slack the reader's has: READ_BUFFER_FRONT bytes before it and 16
@@ -118,6 +94,26 @@ TEST_P(ReadAheadTest, ReadsUpToTheFirstTokenItLeavesToTheReader) {
         const Buffered b = in_buffer(row.text);
         EXPECT_EQ(read_with(GetParam(), b, 1024), plain_reading(b.bytes, b.from, b.end))
             << row.label;
+    }
+}
+
+TEST_P(ReadAheadTest, TellsEveryByteValueApart) {
+    // Each byte value between numbers, inside one, after one and alone, at each place of a block
+    // that the paths classify apart (the halves of a block, its ends), and in the last block.
+    for (int value = 0; value < 256; ++value) {
+        const std::string byte(1, static_cast<char>(value));
+        const std::string texts[] = {"12" + byte + "345 6 ", "12 " + byte + " 6 ", "7" + byte,
+                                     byte + "1 2 "};
+        for (const std::string& text : texts) {
+            for (const std::size_t lead : {0, 1, 15, 16, 29, 31, 32, 47, 60, 63, 64, 100}) {
+                for (const char* after :
+                     {"", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 "}) {
+                    const Buffered b = in_buffer(std::string(lead, ' ') + text + after);
+                    ASSERT_EQ(read_with(GetParam(), b, 1024), plain_reading(b.bytes, b.from, b.end))
+                        << "byte " << value << " in \"" << text << "\" after " << lead << " blanks";
+                }
+            }
+        }
     }
 }
 

@@ -84,6 +84,9 @@ struct Reading {
 // type the signal's character into that terminal.
 struct Watch {
     std::string stop;
+    // Where standard output goes when it is a file rather than the first reading: stop is looked
+    // for there.
+    std::filesystem::path out_file;
     std::string close;
     std::string signal_on_sight;
     int signal = 0;
@@ -146,7 +149,10 @@ int wait_at_most(pid_t pid, int seconds, Reading (&readings)[2], const Watch& wa
             close(readings[0].end);
             readings[0].closed = true;
         }
-        stopped = !watch.stop.empty() && readings[0].text.find(watch.stop) != std::string::npos;
+        if (!watch.stop.empty()) {
+            const std::string out = readings[0].end >= 0 ? readings[0].text : slurp(watch.out_file);
+            stopped = out.find(watch.stop) != std::string::npos;
+        }
         if (stopped || std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wait_status, 0);
@@ -274,11 +280,10 @@ ProgramRun run_program(const std::string& program, const std::string& input_name
     if (out_end >= 0) close(out_end);
     if (err_end >= 0) close(err_end);
     bool stopped = false;
-    const int wait_status =
-        wait_at_most(pid, options.time_limit_seconds, readings,
-                     {options.stop_on_sight, options.close_on_sight, options.signal_on_sight,
-                      options.signal, options.type_signal},
-                     stopped);
+    const std::filesystem::path out_file = options.stdout_path ? options.stdout_path : out_path;
+    const Watch watch = {options.stop_on_sight,   out_file,       options.close_on_sight,
+                         options.signal_on_sight, options.signal, options.type_signal};
+    const int wait_status = wait_at_most(pid, options.time_limit_seconds, readings, watch, stopped);
     if (readings[0].pause.count() != 0) {
         // The program has ended: the rest of the pipe comes without waiting.
         fcntl(readings[0].end, F_SETFL, 0);

@@ -38,7 +38,7 @@ struct RunOptions {
     std::vector<std::string> environment;  // "NAME=value" set for the program, "NAME" unset
     // Standard output is a pipe that a parent marked non-blocking, read only after a pause.
     bool stdout_slow_nonblocking_pipe = false;
-    std::string stop_on_sight;  // with stdout_terminal: kill the program once its output holds this
+    std::string stop_on_sight;  // kill the program once its output (terminal or file) holds this
     // With stderr_terminal: send the program signal once its standard error holds signal_on_sight.
     std::string signal_on_sight;
     int signal = 0;

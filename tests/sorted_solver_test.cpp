@@ -102,6 +102,10 @@ void expect_plain_table(const std::vector<Placement>& list, const std::string& l
     }
     const std::vector<std::int32_t> expected = plain_table(list);
     const std::int32_t tallest = k == 0 ? MIN : *std::max_element(expected.begin(), expected.end());
+    // In 64 bits the same, without wrapping.
+    const std::vector<std::int64_t> expected_tall = plain_tall_table(list);
+    const std::int64_t tallest_tall =
+        k == 0 ? MIN : *std::max_element(expected_tall.begin(), expected_tall.end());
     for (const SortedPath& path : runnable_paths()) {
         std::vector<std::int32_t> table(k + 8, UNTOUCHED);
         const std::int32_t got = path.fill_table(a.data(), b.data(), h.data(),
@@ -110,6 +114,17 @@ void expect_plain_table(const std::vector<Placement>& list, const std::string& l
             << label << ", " << path.name;
         EXPECT_EQ(got, tallest) << label << ", " << path.name;
         EXPECT_TRUE(untouched_after(table, k)) << label << ", " << path.name;
+        std::vector<std::int64_t> tall_table(k + 8, UNTOUCHED);
+        const std::int64_t tall = path.fill_tall_table(
+            a.data(), b.data(), h.data(), static_cast<std::int32_t>(k), tall_table.data());
+        EXPECT_EQ(std::vector<std::int64_t>(tall_table.begin(), tall_table.begin() + k),
+                  expected_tall)
+            << label << ", " << path.name << " in 64 bits";
+        EXPECT_EQ(tall, tallest_tall) << label << ", " << path.name << " in 64 bits";
+        EXPECT_TRUE(std::all_of(tall_table.begin() + static_cast<std::ptrdiff_t>(k),
+                                tall_table.end(),
+                                [](std::int64_t entry) { return entry == UNTOUCHED; }))
+            << label << ", " << path.name << " in 64 bits";
     }
 }
 

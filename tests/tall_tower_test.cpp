@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "closure_kernels.h"
 #include "closure_solver.h"
 #include "explain_solver.h"
 #include "plain_closure.h"
+#include "plain_sorted.h"
 #include "solver_paths.h"
+#include "sorted_kernels.h"
 #include "sorted_solver.h"
 #include "tower_oracle.h"
 
@@ -133,6 +136,51 @@ TEST_P(TallTowers, LeaveTheHeaviestPathsInTheClosuresMatrix) {
                 if (r == q && r == n - 1) expected = self_ground;
                 ASSERT_EQ(weights[r * MAX_NODES + q], expected)
                     << count << " blocks, entry (" << r << ", " << q << ")";
+            }
+        }
+    }
+}
+
+TEST_P(TallTowers, AreSolvedSideBySideInLanesAsOneByOne) {
+    // The lane kernels of this path on groups of every lane count of the last vector: each case's
+    // height, and for the closure its diagonal and one kept corner, the heaviest paths held to 32
+    // bits as close_tall leaves them.
+    const ClosurePath& closure = path_named(CLOSURE_PATHS, GetParam());
+    const SortedPath& sorted = path_named(SORTED_PATHS, GetParam());
+    std::mt19937 rng(44);
+    for (std::int32_t count = 1; count <= TOWER_GROUP_MAX_BLOCKS; ++count) {
+        for (const int cases : {1, 3, 6, 9}) {
+            std::vector<std::vector<Block>> all;
+            std::vector<const Block*> firsts;
+            for (int c = 0; c < cases; ++c) all.push_back(tall_blocks(rng, count, c % 3));
+            for (const std::vector<Block>& blocks : all) firsts.push_back(blocks.data());
+            const std::int32_t n = 3 * count + 2;
+            const int keep = cases - 1;
+            std::vector<std::int64_t> heights(cases);
+            std::vector<std::int32_t> diagonals(cases * n);
+            std::vector<std::int32_t> corner(n * n);
+            closure.close_tall_lanes(count, cases, firsts.data(), heights.data(), diagonals.data(),
+                                     keep, corner.data());
+            std::vector<std::int64_t> sorted_heights(cases);
+            sorted.solve_tall_lanes(count, cases, firsts.data(), sorted_heights.data());
+            for (int c = 0; c < cases; ++c) {
+                const std::string label = std::to_string(count) + " blocks, case " +
+                                          std::to_string(c) + " of " + std::to_string(cases);
+                const std::vector<std::optional<std::int64_t>> paths = plain_heaviest_paths(all[c]);
+                ASSERT_EQ(heights[c], *paths[(n - 2) * n + n - 1]) << label;
+                ASSERT_EQ(sorted_heights[c], plain_sorted_height(all[c])) << label << " (sorted)";
+                for (std::int32_t p = 0; p < n; ++p) {
+                    ASSERT_EQ(diagonals[c * n + p], NO_EDGE) << label << ", node " << p;
+                }
+                if (c != keep) continue;
+                for (std::int32_t r = 0; r < n; ++r) {
+                    for (std::int32_t q = 0; q < n; ++q) {
+                        const std::optional<std::int64_t> path = paths[r * n + q];
+                        ASSERT_EQ(corner[r * n + q],
+                                  path ? std::min<std::int64_t>(*path, MAX) : NO_EDGE)
+                            << label << ", entry (" << r << ", " << q << ")";
+                    }
+                }
             }
         }
     }

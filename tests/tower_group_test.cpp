@@ -127,6 +127,7 @@ enum class Draw {
     cut,          // dimensions outside the lanes' bounds now and then
     small_sides,  // none such: every case of 1 to 8 Blocks may go to the lanes
     one_count,    // as small_sides, and every case of one Block count (one_count)
+    tall,         // towers of 10^9 and more often, and cases whose bound alone cannot tell
 };
 
 Group random_group(std::mt19937& rng, int cases, std::int32_t max_count, Draw draw = Draw::cut,
@@ -141,7 +142,15 @@ Group random_group(std::mt19937& rng, int cases, std::int32_t max_count, Draw dr
         group.counts.push_back(count);
         if (count <= 0) continue;
         std::vector<Block> blocks = random_blocks(rng, count, rng() % 2 ? 5 : 100000);
-        if (draw == Draw::cut) {
+        if (draw == Draw::tall && (kind >= 4 || kind == 1)) {
+            // Any side up to the largest, or sides of 2 * 10^8 to 6 * 10^8: towers on both sides
+            // of 10^9 whose bound reaches it while no side does.
+            std::uniform_int_distribution<std::int32_t> any(1, INT32_MAX);
+            std::uniform_int_distribution<std::int32_t> near(200000000, 600000000);
+            auto& side = kind % 2 == 0 ? any : near;
+            for (Block& b : blocks) b = {side(rng), side(rng), side(rng)};
+        }
+        if (draw == Draw::cut || draw == Draw::tall) {
             if (kind == 2) blocks[0].y = -static_cast<std::int32_t>(rng() % 1000);  // not positive
             if (kind == 3) blocks[0] = {400000000, 1, 400000000};  // a bound past the lanes'
             if (kind == 4) blocks[0] = {2147483647, 2147483646, 2147483645};  // a tall tower
@@ -197,10 +206,50 @@ TEST_P(ClosureGroup, LeavesTheHeightsAndMatrixOfOneCaseAtATimeWhereAllSidesAreSm
     }
 }
 
+TEST_P(ClosureGroup, LeavesTheHeightsAndMatrixOfOneCaseAtATimeWithTallTowers) {
+    std::mt19937 rng(36);
+    for (int round = 0; round < 8; ++round) {
+        const int cases = 1 + static_cast<int>(rng() % TOWER_GROUP_CASES);
+        const Group group = random_group(rng, cases, 40, Draw::tall);
+        expect_group_as_one_at_a_time(rng, group, "round " + std::to_string(round));
+    }
+}
+
+TEST_P(ClosureGroup, LeavesTheMatrixOfOneCaseAtATimeAboutTheTallTowersLimit) {
+    // Cases on both sides of 10^9, told apart by the bound, by a side, or by the tallest tower
+    // alone, each last of its count in its group, so that its corner is what the group leaves.
+    const std::vector<Block> bound_passes = {{300000000, 400000000, 500000000},
+                                             {300000000, 400000000, 500000000}};
+    const std::vector<Block> small = {{1, 2, 3}, {4, 5, 6}};
+    const struct {
+        const char* label;
+        std::vector<std::vector<Block>> cases;
+    } rows[] = {
+        {"two equal blocks whose bound passes 10^9 and whose tower does not",
+         {small, bound_passes}},
+        {"a tower of 10^9 - 1 by its bound", {{{1, 2, 999999998}}, {{3, 2, 1}}}},
+        {"a tower of 10^9 that no side reaches", {{{3, 2, 1}}, {{1, 2, 999999999}}}},
+        {"a side of 10^9", {{{7, 8, 9}}, {{1, 1, 1000000000}}}},
+        {"two blocks that stack past 10^9, no side reaching it",
+         {{{100000000, 200000000, 700000000}, {300000000, 400000000, 800000000}}, small}},
+    };
+    std::mt19937 rng(37);
+    for (const auto& row : rows) {
+        Group group;
+        for (const std::vector<Block>& blocks : row.cases) {
+            group.counts.push_back(static_cast<std::int32_t>(blocks.size()));
+            group.blocks.insert(group.blocks.end(), blocks.begin(), blocks.end());
+        }
+        expect_group_as_one_at_a_time(rng, group, row.label);
+    }
+}
+
 TEST_P(SortedGroup, GivesTheHeightsOfOneCaseAtATime) {
     std::mt19937 rng(34);
-    for (int round = 0; round < 12; ++round) {
-        const Group group = random_group(rng, 1 + static_cast<int>(rng() % TOWER_GROUP_CASES), 40);
+    for (int round = 0; round < 16; ++round) {
+        const Draw draw = round < 12 ? Draw::cut : Draw::tall;
+        const Group group =
+            random_group(rng, 1 + static_cast<int>(rng() % TOWER_GROUP_CASES), 40, draw);
         std::vector<std::int64_t> one_at_a_time;
         const Block* blocks = group.blocks.data();
         for (const std::int32_t count : group.counts) {

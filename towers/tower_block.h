@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // One block kind: its three dimensions in the order read.
 struct Block {
@@ -44,4 +45,22 @@ inline std::int64_t tower_bound(std::int32_t count, const Block* blocks) {
         bound += std::int64_t{low} + high;
     }
     return smallest > 0 ? bound : -1;
+}
+
+// Whether every dimension of the count Blocks lies in [low, high]. They are read as the 3 * count
+// values they are in memory, one after another (through their bytes, which is defined), so that
+// the loop takes a vector of them at a time.
+inline bool sides_within(std::int32_t count, const Block* blocks, std::int32_t low,
+                         std::int32_t high) {
+    static_assert(sizeof(Block) == 3 * sizeof(std::int32_t));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(blocks);
+    std::int32_t smallest = low;
+    std::int32_t largest = high;
+    for (std::int32_t i = 0; i < 3 * count; ++i) {
+        std::int32_t value;
+        std::memcpy(&value, bytes + i * sizeof value, sizeof value);
+        smallest = value < smallest ? value : smallest;
+        largest = value > largest ? value : largest;
+    }
+    return smallest >= low && largest <= high;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "memory_source.h"
 
@@ -13,7 +14,8 @@ BatchFailure failure;
 
 }  // namespace
 
-LoopRun run_loop(BatchLoop loop, const void* context, const std::uint8_t* data, std::size_t size) {
+LoopRun run_loop(BatchLoop loop, const void* context, const std::uint8_t* data, std::size_t size,
+                 const ReadAheadPath* path) {
     // The input arrives in pieces of changing sizes, as from a pipe, so that the paths that read
     // more of it in the middle of a number are taken too.
     MemorySource in;
@@ -24,9 +26,16 @@ LoopRun run_loop(BatchLoop loop, const void* context, const std::uint8_t* data, 
     std::FILE* out = open_memstream(&out_text, &out_size);
     require(out != nullptr, "cannot open the in-memory output stream");
     reader_attach(reader, memory_source(in));
+    if (path != nullptr) reader.read_ahead = path->read_ahead;
     writer_attach(writer, out);
     LoopRun run;
+    failure = {};
     run.finished = loop(reader, writer, failure, context);
+    if (!run.finished) {
+        const TextPosition at = reader_position(reader);
+        run.message = std::string(failure.message) + " at " + std::to_string(at.line) + ":" +
+                      std::to_string(at.column);
+    }
     require(writer_flush(writer), "writing to memory failed");
     std::fclose(out);
     run.out.assign(out_text, out_size);

@@ -9,16 +9,21 @@
 
 #include "batch_main.h"
 #include "plain_scan.h"
+#include "read_ahead.h"
 
 // The outcome of one case loop over in-memory input.
 struct LoopRun {
     bool finished = false;  // the loop returned true
     std::string out;        // everything it wrote
+    std::string message;    // when it did not finish: the failure's message and its line:column
+
+    bool operator==(const LoopRun&) const = default;
 };
 
 // Runs loop with context over the size bytes at data, as the program would over a file holding
-// them.
-LoopRun run_loop(BatchLoop loop, const void* context, const std::uint8_t* data, std::size_t size);
+// them: with the reader's bulk path, or with path's where one is given.
+LoopRun run_loop(BatchLoop loop, const void* context, const std::uint8_t* data, std::size_t size,
+                 const ReadAheadPath* path = nullptr);
 
 // The lines of text, each without its newline. REQUIRES: text ends with a newline or is empty.
 std::vector<std::string> lines_of(const std::string& text);

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "closure_limits.h"
+#include "closure_tall.h"
 #include "kernel_targets.h"
 
 // The kernels' function types, each written once: the per-target declarations and the table's
@@ -34,12 +35,17 @@ using CloseTiled = void(std::int32_t* m, std::int32_t n);
 using CloseLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                         std::int32_t* heights, std::int32_t* diagonals, std::int32_t keep,
                         std::int32_t* corner);
+using CloseTallLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+                            std::int64_t* heights, std::int32_t* diagonals, std::int32_t keep,
+                            std::int32_t* corner);
 
 #define DECLARE_CLOSURE_KERNELS(target, feature, vector_bytes) \
     namespace target {                                         \
     FillFitGraph fill_fit_graph;                               \
     CloseTiled close_tiled;                                    \
     CloseLanes close_lanes;                                    \
+    CloseTallLanes close_tall_lanes;                           \
+    CloseTallRows close_tall_rows;                             \
     }
 FOR_EACH_KERNEL_TARGET(DECLARE_CLOSURE_KERNELS)
 #undef DECLARE_CLOSURE_KERNELS
@@ -68,6 +74,19 @@ struct ClosurePath {
     // runs without undefined behaviour. Touches no static storage.
     // REQUIRES: 1 <= count <= CLOSURE_LANES_MAX_BLOCKS; cases >= 1.
     CloseLanes* close_lanes;
+
+    // close_lanes for tall cases, in 64-bit lanes: the same corners but for NO_PATH in place of
+    // NO_EDGE (closure_tall.h), closed in the same order. heights[c] is case c's greatest tower
+    // height; the diagonal entries and the kept corner are each entry's heaviest path held to at
+    // most INT32_MAX, and NO_EDGE where no path leads, as close_tall leaves them. Exact for every
+    // case whose dimensions are all positive; on other cases it still runs without undefined
+    // behaviour. Touches no static storage.
+    // REQUIRES: 1 <= count <= CLOSURE_LANES_MAX_BLOCKS; cases >= 1.
+    CloseTallLanes* close_tall_lanes;
+
+    // The heaviest paths of a tall case's Orientations sorted by their bases, row by row
+    // (closure_tall.h), in 64-bit lanes.
+    CloseTallRows* close_tall_rows;
 };
 
 // Every path this build holds, best first (see first_runnable).

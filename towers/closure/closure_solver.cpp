@@ -1,7 +1,6 @@
 #include "closure_solver.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 
 #include "closure_kernels.h"
@@ -56,13 +55,6 @@ std::int32_t held_self_entry(std::int32_t value) {
     return value > 0 ? 0 : value < NO_EDGE ? NO_EDGE : value;
 }
 
-// Whether a case's Blocks bound its tallest tower below -NO_EDGE (tower_bound), with positive
-// dimensions: so its corner may be closed in any order, and in lanes when it is small.
-bool bounded_low(std::int32_t count, const Block* blocks) {
-    const std::int64_t bound = tower_bound(count, blocks);
-    return bound >= 0 && bound < TOWER_LIMIT;
-}
-
 }  // namespace
 
 void use_closure_path(const ClosurePath& chosen) {
@@ -98,7 +90,9 @@ std::int64_t solve_closure(std::int32_t count, const Block* blocks) {
         std::int32_t& self = weight[terminal * MAX_NODES + terminal];
         self = held_self_entry(self);
     }
-    if (order == ClosureOrder::tall) return close_tall(weight, lo, hi, height, k);
+    if (order == ClosureOrder::tall) {
+        return close_tall(path->close_tall_rows, weight, lo, hi, height, k);
+    }
     if (order == ClosureOrder::plain) {
         path->fill_fit_graph(weight, lo, hi, height, k);
         close_plain(weight, k + 2);
@@ -114,57 +108,67 @@ namespace {
 // The most nodes of a case closed in lanes.
 constexpr std::int32_t LANE_NODES = 3 * CLOSURE_LANES_MAX_BLOCKS + 2;
 
-// Whether a case may be closed in lanes: it is small and bounded_low, so its corner has no
-// positive cycle and every diagonal entry stays at or below 0.
-bool fits_lanes(std::int32_t count, const Block* blocks) {
-    return count >= 1 && count <= CLOSURE_LANES_MAX_BLOCKS && bounded_low(count, blocks);
+// The largest dimension of the count Blocks.
+std::int32_t largest_side(std::int32_t count, const Block* blocks) {
+    std::int32_t largest = blocks[0].x;
+    for (std::int32_t i = 0; i < count; ++i) {
+        largest = std::max({largest, blocks[i].x, blocks[i].y, blocks[i].z});
+    }
+    return largest;
+}
+
+// How a case of 1 to CLOSURE_LANES_MAX_BLOCKS Blocks is closed, as expand_orientations decides,
+// but found at once where it can be: in 32-bit lanes (any) where the bound (tower_bound) or else
+// the tallest tower is below -NO_EDGE, so that its corner has no positive cycle and every
+// diagonal entry stays at or below 0; in 64-bit lanes (tall) where a Block is a tower of -NO_EDGE
+// by itself, standing on its longest side, or else where the tallest tower reaches -NO_EDGE. The
+// tallest tower is found only where neither the bound nor a side decides. A case with a
+// dimension of 0 or less (plain) is not closed in lanes.
+ClosureOrder lane_order(std::int32_t count, const Block* blocks) {
+    const std::int64_t bound = tower_bound(count, blocks);
+    if (bound < 0) return ClosureOrder::plain;
+    if (bound < TOWER_LIMIT) return ClosureOrder::any;
+    if (largest_side(count, blocks) >= TOWER_LIMIT) return ClosureOrder::tall;
+    return expand_orientations(count, blocks);
 }
 
 // Sides up to this bound every case of up to CLOSURE_LANES_MAX_BLOCKS Blocks below -NO_EDGE (a
 // Block adds at most two sides to tower_bound): where all of a group's dimensions are positive and
-// no larger, every case of 1 to CLOSURE_LANES_MAX_BLOCKS Blocks is bounded_low, found at once.
+// no larger, the bound of every case of 1 to CLOSURE_LANES_MAX_BLOCKS Blocks is below it.
 constexpr std::int32_t LOW_SIDE =
     static_cast<std::int32_t>((TOWER_LIMIT - 1) / (2 * CLOSURE_LANES_MAX_BLOCKS));
 
-// Whether the dimensions of the count Blocks are all positive and at most LOW_SIDE. They are read
-// as the 3 * count values they are in memory, one after another (through their bytes, which is
-// defined), so that the loop takes a vector of them at a time.
-bool all_low_sides(std::int32_t count, const Block* blocks) {
-    static_assert(sizeof(Block) == 3 * sizeof(std::int32_t));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(blocks);
-    std::int32_t smallest = 1;
-    std::int32_t largest = 0;
-    for (std::int32_t i = 0; i < 3 * count; ++i) {
-        std::int32_t value;
-        std::memcpy(&value, bytes + i * sizeof value, sizeof value);
-        smallest = std::min(smallest, value);
-        largest = std::max(largest, value);
-    }
-    return smallest > 0 && largest <= LOW_SIDE;
-}
-
 // A run of cases closed in lanes, listed as it is gathered: per Block count the cases of that
-// count in run order, and where each case and the last of each count are.
+// count in run order, those in 32-bit lanes and the tall ones apart, and where each case and the
+// last of each count are.
 struct LaneRun {
     std::int32_t cases;
     std::int32_t count[TOWER_GROUP_CASES];
-    // Case i is case place[i] of its count's list.
+    // Case i is case place[i] of its count's list of its kind.
     std::int32_t place[TOWER_GROUP_CASES];
     std::int32_t listed[CLOSURE_LANES_MAX_BLOCKS + 1];
     // The last case of each listed count.
     std::int32_t last[CLOSURE_LANES_MAX_BLOCKS + 1];
     const Block* of_count[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
     std::int32_t heights[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
+    // A count's cases in 32-bit lanes, then its tall ones.
     std::int32_t diagonals[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES * LANE_NODES];
     std::int32_t corners[CLOSURE_LANES_MAX_BLOCKS + 1][LANE_NODES * LANE_NODES];
+    // Which cases are tall, and the lists of those of each count.
+    bool tall[TOWER_GROUP_CASES];
+    std::int32_t tall_listed[CLOSURE_LANES_MAX_BLOCKS + 1];
+    const Block* tall_of_count[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
+    std::int64_t tall_heights[CLOSURE_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
 };
 
 LaneRun run;
 
-void add_to_run(std::int32_t count, const Block* blocks) {
+void add_to_run(std::int32_t count, const Block* blocks, bool tall) {
+    std::int32_t& listed = tall ? run.tall_listed[count] : run.listed[count];
     run.count[run.cases] = count;
-    run.place[run.cases] = run.listed[count];
-    run.of_count[count][run.listed[count]++] = blocks;
+    run.tall[run.cases] = tall;
+    run.place[run.cases] = listed;
+    (tall ? run.tall_of_count : run.of_count)[count][listed++] = blocks;
     run.last[count] = run.cases++;
 }
 
@@ -172,7 +176,9 @@ void add_to_run(std::int32_t count, const Block* blocks) {
 // puts their heights in heights and empties run. Within a case no entry but the terminals'
 // self-entries depends on what they enter with (they stay at or below 0, so no relaxation through
 // them stores a larger value), and each of those ends as the larger of what it entered with and
-// what close_lanes gives it from NO_EDGE. So the heights come from the lanes alone, the matrix
+// what close_lanes gives it from NO_EDGE; a tall case's diagonal entries are all NO_EDGE, as no
+// path leads from a node back to it, so its self-entries keep what they enter with, as
+// close_tall keeps them. So the heights come from the lanes alone, the matrix
 // from the corners of the cases that no later case covers, and the self-entries from one pass in
 // case order over the diagonal entries where a terminal of some count stands: those at 3 * c and
 // 3 * c + 1 for each count c, which a case of more Blocks overwrites with its own, a case of c
@@ -187,7 +193,7 @@ void close_run(std::int64_t* heights) {
         std::int32_t by_last[CLOSURE_LANES_MAX_BLOCKS];
         std::int32_t listed_counts = 0;
         for (std::int32_t c = 1; c <= CLOSURE_LANES_MAX_BLOCKS; ++c) {
-            if (run.listed[c] == 0) continue;
+            if (run.listed[c] + run.tall_listed[c] == 0) continue;
             std::int32_t at = listed_counts++;
             for (; at > 0 && run.last[by_last[at - 1]] < run.last[c]; --at) {
                 by_last[at] = by_last[at - 1];
@@ -204,9 +210,21 @@ void close_run(std::int64_t* heights) {
     bool keeps[CLOSURE_LANES_MAX_BLOCKS + 1] = {};
     for (std::int32_t j = 0; j < covering_count; ++j) keeps[covering[j]] = true;
     for (std::int32_t c = 1; c <= CLOSURE_LANES_MAX_BLOCKS; ++c) {
-        if (run.listed[c] == 0) continue;
-        path->close_lanes(c, run.listed[c], run.of_count[c], run.heights[c], run.diagonals[c],
-                          keeps[c] ? run.listed[c] - 1 : -1, run.corners[c]);
+        const std::int32_t listed = run.listed[c];
+        const std::int32_t tall_listed = run.tall_listed[c];
+        if (listed + tall_listed == 0) continue;
+        // The last case of the count, in the list of its kind, when its corner is kept.
+        const bool last_tall = run.tall[run.last[c]];
+        const std::int32_t keep = keeps[c] ? run.place[run.last[c]] : -1;
+        if (listed != 0) {
+            path->close_lanes(c, listed, run.of_count[c], run.heights[c], run.diagonals[c],
+                              last_tall ? -1 : keep, run.corners[c]);
+        }
+        if (tall_listed != 0) {
+            path->close_tall_lanes(c, tall_listed, run.tall_of_count[c], run.tall_heights[c],
+                                   run.diagonals[c] + listed * (3 * c + 2), last_tall ? keep : -1,
+                                   run.corners[c]);
+        }
     }
     // Entries c of top and ground: the diagonal entries at 3 * c and 3 * c + 1, held.
     std::int32_t top[CLOSURE_LANES_MAX_BLOCKS + 1];
@@ -221,8 +239,11 @@ void close_run(std::int64_t* heights) {
     for (std::int32_t i = 0; i < cases; ++i) {
         const std::int32_t c = run.count[i];
         const std::int32_t k = 3 * c;
-        const std::int32_t* own = run.diagonals[c] + run.place[i] * (k + 2);
-        heights[i] = run.heights[c][run.place[i]];
+        const std::int32_t place = run.place[i];
+        const bool tall = run.tall[i];
+        const std::int32_t* own =
+            run.diagonals[c] + (tall ? run.listed[c] + place : place) * (k + 2);
+        heights[i] = tall ? run.tall_heights[c][place] : run.heights[c][place];
         for (std::int32_t lower = 1; lower < c; ++lower) {
             top[lower] = own[3 * lower];
             ground[lower] = own[3 * lower + 1];
@@ -249,6 +270,7 @@ void close_run(std::int64_t* heights) {
     }
     run.cases = 0;
     std::fill(run.listed, run.listed + CLOSURE_LANES_MAX_BLOCKS + 1, 0);
+    std::fill(run.tall_listed, run.tall_listed + CLOSURE_LANES_MAX_BLOCKS + 1, 0);
 }
 
 }  // namespace
@@ -257,13 +279,16 @@ void solve_closure_group(std::int32_t cases, const std::int32_t* counts, const B
                          std::int64_t* heights) {
     std::int32_t all_blocks = 0;
     for (std::int32_t i = 0; i < cases; ++i) all_blocks += counts[i] > 0 ? counts[i] : 0;
-    const bool low = all_low_sides(all_blocks, blocks);
+    const bool low = sides_within(all_blocks, blocks, 1, LOW_SIDE);
     std::int32_t run_start = 0;
     for (std::int32_t i = 0; i < cases; ++i) {
         const std::int32_t count = counts[i];
         const bool small = count >= 1 && count <= CLOSURE_LANES_MAX_BLOCKS;
-        if (small && (low || fits_lanes(count, blocks))) {
-            add_to_run(count, blocks);
+        const ClosureOrder order = !small ? ClosureOrder::plain
+                                   : low  ? ClosureOrder::any
+                                          : lane_order(count, blocks);
+        if (order != ClosureOrder::plain) {
+            add_to_run(count, blocks, order == ClosureOrder::tall);
         } else {
             if (run.cases != 0) close_run(heights + run_start);
             heights[i] = solve_closure(count, blocks);

@@ -33,9 +33,10 @@ ClosureOrder expand_orientations(std::int32_t count, const Block* blocks);
 // Solves cases cases one after another, as solve_closure would one at a time: case i has
 // counts[i] Blocks, which follow those of the cases before it in blocks (a case with a count
 // below 1 has none), and its height goes to heights[i]. The weight matrix is left as the cases
-// one at a time leave it. Cases of 1 to CLOSURE_LANES_MAX_BLOCKS Blocks whose order is free by
-// the dimensions' bound are closed side by side, one per vector lane (close_lanes), the others by
-// solve_closure in their turn. REQUIRES: cases <= TOWER_GROUP_CASES; every count <=
+// one at a time leave it. Cases of 1 to CLOSURE_LANES_MAX_BLOCKS Blocks with positive dimensions
+// are closed side by side, one per vector lane: those whose order is free in 32-bit lanes
+// (close_lanes), those whose tower reaches -NO_EDGE in 64-bit ones (close_tall_lanes); the
+// others by solve_closure in their turn. REQUIRES: cases <= TOWER_GROUP_CASES; every count <=
 // CLOSURE_MAX_BLOCKS.
 void solve_closure_group(std::int32_t cases, const std::int32_t* counts, const Block* blocks,
                          std::int64_t* heights);

@@ -1,77 +1,78 @@
-// The closure with sums in 64 bits, for the cases whose tower may reach -NO_EDGE or more.
+// The closure with sums in 64 bits, for the cases whose tower may reach -NO_EDGE or more: the
+// Orientations sorted by their bases, the heaviest paths between them by a kernel, and from those
+// every entry of the corner.
 //
-// Every entry lies in [NO_PATH, 2^41): it starts there, only grows, and never exceeds the weight
-// of a path (closure_tall.h). So it is kept in 48 bits: its low 32 bits in the weight matrix
-// itself and its high 16 in a plane of its own, which is all the storage the case needs beyond
-// the matrix.
-//
-// A row r is relaxed through mid only when m[r][mid] is at least 0, that is when a path leads
-// from r to mid (paths weigh at least 0, entries without one less than -2^44), or r = mid with a
-// self-entry of 0: no path through mid starts at r otherwise, and a relaxation through a negative
-// self-entry lowers every sum. Every path the plain order finds is found so, and an entry with a
-// path ends at its heaviest one.
+// Every entry of the rows lies in [NO_PATH, 2^41): it starts there, only grows, and never exceeds
+// the weight of a path (closure_tall.h); those without a path stay below NO_PATH + 2^41 < -2^44,
+// below NO_EDGE, and those with one are at least 1. The corner takes them by the nodes' places in
+// the sorted order: an entry (u, v) whose v does not come after u has no path. The top terminal
+// rests on every Orientation at weight 0 and nothing rests on it, so its row is the larger of 0
+// and the heaviest path into each node from any Orientation; no path leads into the top terminal
+// or out of the ground terminal.
 #include "closure_tall.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
-// The high 16 bits of each entry of a corner being closed; row stride MAX_NODES, as the matrix.
-std::int16_t high[MAX_NODES * MAX_NODES];
+// The Orientations in sorted order, and the place of each in it.
+std::int32_t order[MAX_NODES];
+std::int32_t place[MAX_NODES];
+std::int32_t sorted_lo[MAX_NODES];
+std::int32_t sorted_hi[MAX_NODES];
+std::int32_t sorted_height[MAX_NODES];
+// The rows of the heaviest paths, and the heaviest path into each node from any Orientation.
+std::int64_t rows[TALL_ROWS_SIZE];
+std::int64_t heaviest_into[MAX_NODES];
 
-std::int64_t entry(const std::int32_t* m, std::int32_t at) {
-    return std::int64_t{high[at]} * (std::int64_t{1} << 32) + static_cast<std::uint32_t>(m[at]);
-}
-
-// REQUIRES: value in [-2^47, 2^47), so that its bits from the 32nd up fit 16.
-void set_entry(std::int32_t* m, std::int32_t at, std::int64_t value) {
-    high[at] = static_cast<std::int16_t>(value >> 32);
-    m[at] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+// An entry held to the 32-bit corner: NO_EDGE where no path leads.
+std::int32_t held(std::int64_t value) {
+    return value < 0 ? NO_EDGE : value > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(value);
 }
 
 }  // namespace
 
-std::int64_t close_tall(std::int32_t* m, const std::int32_t* lo, const std::int32_t* hi,
-                        const std::int32_t* height, std::int32_t k) {
+std::int64_t close_tall(CloseTallRows* close_rows, std::int32_t* m, const std::int32_t* lo,
+                        const std::int32_t* hi, const std::int32_t* height, std::int32_t k) {
     const std::int32_t s = k;
     const std::int32_t t = k + 1;
-    const std::int32_t n = k + 2;
+    for (std::int32_t u = 0; u < k; ++u) order[u] = u;
+    // Ties in lo by the Orientations' own order, so that every run sorts alike; among them no path
+    // leads either way, so the order among them changes no weight.
+    std::sort(order, order + k, [lo](std::int32_t a, std::int32_t b) {
+        return lo[a] < lo[b] || (lo[a] == lo[b] && a < b);
+    });
+    for (std::int32_t i = 0; i < k; ++i) {
+        const std::int32_t u = order[i];
+        place[u] = i;
+        sorted_lo[i] = lo[u];
+        sorted_hi[i] = hi[u];
+        sorted_height[i] = height[u];
+    }
+    close_rows(sorted_lo, sorted_hi, sorted_height, k, rows);
+
+    std::fill(heaviest_into, heaviest_into + k + 1, NO_PATH);
+    for (std::int32_t r = 0; r < k; ++r) {
+        const std::int64_t* row = rows + tall_row_start(r, k);
+        std::int64_t* into = heaviest_into + r + 1;
+        for (std::int32_t j = 0; j < k - r; ++j) into[j] = std::max(into[j], row[j]);
+    }
     for (std::int32_t u = 0; u < k; ++u) {
+        const std::int32_t from = place[u];
+        // Entry (from, q) of the rows, for q > from, is rows[before + q].
+        const std::int64_t before = tall_row_start(from, k) - (from + 1);
+        std::int32_t* out = m + u * MAX_NODES;
         for (std::int32_t v = 0; v < k; ++v) {
-            const bool fits = lo[u] < lo[v] && hi[u] < hi[v];
-            set_entry(m, u * MAX_NODES + v, fits ? height[u] : NO_PATH);
+            const std::int32_t to = place[v];
+            out[v] = to > from ? held(rows[before + to]) : NO_EDGE;
         }
-        set_entry(m, u * MAX_NODES + s, NO_PATH);
-        set_entry(m, s * MAX_NODES + u, 0);
-        set_entry(m, u * MAX_NODES + t, height[u]);
-        set_entry(m, t * MAX_NODES + u, NO_PATH);
+        out[s] = NO_EDGE;
+        out[t] = held(rows[before + k]);
+        m[s * MAX_NODES + u] = held(std::max<std::int64_t>(0, heaviest_into[from]));
+        m[t * MAX_NODES + u] = NO_EDGE;
     }
-    set_entry(m, s * MAX_NODES + t, NO_PATH);
-    set_entry(m, t * MAX_NODES + s, NO_PATH);
-    set_entry(m, s * MAX_NODES + s, m[s * MAX_NODES + s]);
-    set_entry(m, t * MAX_NODES + t, m[t * MAX_NODES + t]);
-
-    for (std::int32_t mid = 0; mid < n; ++mid) {
-        const std::int32_t via = mid * MAX_NODES;
-        for (std::int32_t r = 0; r < n; ++r) {
-            const std::int32_t row = r * MAX_NODES;
-            const std::int64_t to_mid = entry(m, row + mid);
-            if (to_mid < 0) continue;
-            for (std::int32_t q = 0; q < n; ++q) {
-                const std::int64_t cand = to_mid + entry(m, via + q);
-                if (cand > entry(m, row + q)) set_entry(m, row + q, cand);
-            }
-        }
-    }
-
-    const std::int64_t tallest = entry(m, s * MAX_NODES + t);
-    for (std::int32_t r = 0; r < n; ++r) {
-        for (std::int32_t q = 0; q < n; ++q) {
-            const std::int64_t value = entry(m, r * MAX_NODES + q);
-            m[r * MAX_NODES + q] = value < NO_EDGE     ? NO_EDGE
-                                   : value > INT32_MAX ? INT32_MAX
-                                                       : static_cast<std::int32_t>(value);
-        }
-    }
-    return tallest;
+    m[s * MAX_NODES + t] = held(heaviest_into[k]);
+    m[t * MAX_NODES + s] = NO_EDGE;
+    return heaviest_into[k];
 }

@@ -18,17 +18,23 @@
 // members are made from them.
 using FillTable = std::int32_t(const std::int32_t* a, const std::int32_t* b, const std::int32_t* h,
                                std::int32_t k, std::int32_t* table);
+using FillTallTable = std::int64_t(const std::int32_t* a, const std::int32_t* b,
+                                   const std::int32_t* h, std::int32_t k, std::int64_t* table);
 using Rank = void(const std::int32_t* values, std::int32_t n, std::int32_t* ranks);
 using SolveSmall = std::int32_t(std::int32_t count, const Block* blocks);
 using SolveLanes = bool(std::int32_t count, std::int32_t cases, const Block* const* blocks,
                         std::int32_t* heights);
+using SolveTallLanes = void(std::int32_t count, std::int32_t cases, const Block* const* blocks,
+                            std::int64_t* heights);
 
 #define DECLARE_SORTED_KERNELS(target, feature, vector_bytes) \
     namespace target {                                        \
     FillTable fill_table;                                     \
+    FillTallTable fill_tall_table;                            \
     Rank rank;                                                \
     SolveSmall solve_small;                                   \
     SolveLanes solve_lanes;                                   \
+    SolveTallLanes solve_tall_lanes;                          \
     }
 FOR_EACH_KERNEL_TARGET(DECLARE_SORTED_KERNELS)
 #undef DECLARE_SORTED_KERNELS
@@ -44,6 +50,10 @@ struct SortedPath {
     // and writes the table only at 0..k-1. REQUIRES: 0 <= k; a[0..k-1] non-increasing; table
     // overlaps no column.
     FillTable* fill_table;
+
+    // fill_table with the entries in 64 bits: for positive dimensions every entry is the true
+    // height, however tall.
+    FillTallTable* fill_tall_table;
 
     // Fills ranks[i] for each of the n values with the number of values that come before value i
     // in descending order, ties kept in the order given: the values larger than it and the values
@@ -62,10 +72,16 @@ struct SortedPath {
     // Solves cases Blocks-count cases side by side, one case per vector lane, case c's Blocks
     // being blocks[c][0..count-1]: heights[c] becomes what solve_small returns for that case, on
     // every input. Returns whether no dimension of the cases exceeds SORTED_LANES_EXACT_SIDE, so
-    // that no table passes 2^31 (the solver recomputes the others' heights in 64 bits where it
-    // must). Touches no memory but the Blocks, the heights and its own stack.
+    // that no table passes 2^31 (the solver solves the others again in 64 bits where it must).
+    // Touches no memory but the Blocks, the heights and its own stack.
     // REQUIRES: 1 <= count <= SORTED_LANES_MAX_BLOCKS; cases >= 1.
     SolveLanes* solve_lanes;
+
+    // solve_lanes with the stacking tables in 64 bits: heights[c] becomes the largest entry of
+    // case c's table, its greatest tower height, for every case whose dimensions are all
+    // positive, however tall; on other cases it still runs without undefined behaviour.
+    // REQUIRES: 1 <= count <= SORTED_LANES_MAX_BLOCKS; cases >= 1.
+    SolveTallLanes* solve_tall_lanes;
 };
 
 // Every path this build holds, best first (see first_runnable).

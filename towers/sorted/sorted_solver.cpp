@@ -22,12 +22,15 @@ alignas(32) std::int32_t list_b[MAX_PLACEMENTS];
 alignas(32) std::int32_t list_h[MAX_PLACEMENTS];
 // Entry i: the greatest height of a tower whose top block is sorted Placement i.
 alignas(32) std::int32_t table[MAX_PLACEMENTS];
+// The same in 64 bits, for the cases whose 32-bit entries may pass 2^31.
+alignas(32) std::int64_t tall_table[MAX_PLACEMENTS];
 
 // With positive dimensions the 32-bit table holds the true heights while its entries stay below
 // 2^31: an entry is a height below 2^31 plus 0 or an earlier entry, so while the earlier ones are
 // true, an entry that passes 2^31 wraps to a negative value and one that does not is true. So a
-// case whose tower bound (tower_bound) is below 2^31 is true in 32 bits, and another case with
-// positive dimensions is true in 32 bits exactly when no entry of its table is negative.
+// case whose tower bound (tower_bound) is below 2^31 is true in 32 bits; another case with
+// positive dimensions is filled in 64 bits, which holds the same heights where the 32-bit table
+// would be true.
 constexpr std::int64_t WRAP_BOUND = std::int64_t{1} << 31;
 
 // Radix sort keys: the dimension, in descending order, in the upper half; its index in the lower.
@@ -88,24 +91,6 @@ void rank_by_radix_sort(std::int32_t n) {
     for (std::int32_t r = 0; r < n; ++r) ranks[static_cast<std::uint32_t>(from[r])] = r;
 }
 
-// Fills a stacking table of the k sorted Placements in 64 bits, for the cases whose 32-bit entries
-// pass 2^31, and returns its largest entry.
-std::int64_t fill_tall_table(std::int32_t k) {
-    static std::int64_t tall_table[MAX_PLACEMENTS];
-    std::int64_t tallest = 0;
-    for (std::int32_t i = 0; i < k; ++i) {
-        std::int64_t best = 0;
-        for (std::int32_t j = 0; j < i; ++j) {
-            if (list_a[j] > list_a[i] && list_b[j] > list_b[i] && tall_table[j] > best) {
-                best = tall_table[j];
-            }
-        }
-        tall_table[i] = best + list_h[i];
-        tallest = std::max(tallest, tall_table[i]);
-    }
-    return tallest;
-}
-
 // Whether the 32-bit table of the count Blocks may pass 2^31 with positive dimensions.
 bool may_wrap(std::int32_t count, const Block* blocks) {
     return tower_bound(count, blocks) >= WRAP_BOUND;
@@ -139,20 +124,22 @@ std::int64_t solve_sorted(std::int32_t count, const Block* blocks) {
         path->rank(dimensions, n, ranks);
     }
     for (std::int32_t i = 0; i < n; i += 3) place_block(ranks + i, dimensions + i);
-    const std::int32_t tallest = path->fill_table(list_a, list_b, list_h, 2 * n, table);
-    if (wrap && std::any_of(table, table + 2 * n, [](std::int32_t entry) { return entry < 0; })) {
-        return fill_tall_table(2 * n);
-    }
-    return tallest;
+    // Where the 32-bit table holds the true heights, the 64-bit one holds the same.
+    if (wrap) return path->fill_tall_table(list_a, list_b, list_h, 2 * n, tall_table);
+    return path->fill_table(list_a, list_b, list_h, 2 * n, table);
 }
 
 namespace {
 
-// The cases of a group by Block count, and their heights, in group order within each count.
+// The cases of a group by Block count, and their heights, in group order within each count; and
+// those of one count whose tables may pass 2^31.
 struct LaneCases {
     const Block* of_count[SORTED_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
     std::int32_t index[SORTED_LANES_MAX_BLOCKS + 1][TOWER_GROUP_CASES];
     std::int32_t heights[TOWER_GROUP_CASES];
+    const Block* tall_of_count[TOWER_GROUP_CASES];
+    std::int32_t tall_index[TOWER_GROUP_CASES];
+    std::int64_t tall_heights[TOWER_GROUP_CASES];
 };
 
 LaneCases lane_cases;
@@ -184,11 +171,21 @@ void solve_sorted_group(std::int32_t cases, const std::int32_t* counts, const Bl
         if (listed[c] == 0) continue;
         const bool exact =
             path->solve_lanes(c, listed[c], lane_cases.of_count[c], lane_cases.heights);
+        // Those whose tables may have passed 2^31, again in 64-bit lanes.
+        std::int32_t tall = 0;
         for (std::int32_t i = 0; i < listed[c]; ++i) {
             const Block* const case_blocks = lane_cases.of_count[c][i];
-            heights[lane_cases.index[c][i]] = exact || !may_wrap(c, case_blocks)
-                                                  ? lane_cases.heights[i]
-                                                  : solve_sorted(c, case_blocks);
+            if (exact || !may_wrap(c, case_blocks)) {
+                heights[lane_cases.index[c][i]] = lane_cases.heights[i];
+            } else {
+                lane_cases.tall_of_count[tall] = case_blocks;
+                lane_cases.tall_index[tall++] = lane_cases.index[c][i];
+            }
+        }
+        if (tall == 0) continue;
+        path->solve_tall_lanes(c, tall, lane_cases.tall_of_count, lane_cases.tall_heights);
+        for (std::int32_t i = 0; i < tall; ++i) {
+            heights[lane_cases.tall_index[i]] = lane_cases.tall_heights[i];
         }
     }
 }
