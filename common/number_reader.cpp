@@ -196,28 +196,41 @@ bool read_ahead_more(NumberReader& r) {
 }
 
 TextPosition reader_position(const NumberReader& r) {
-    std::uint64_t lines = r.passed_lines;
-    std::uint64_t line_start = r.passed_line_start;
-    if (r.again.read_again != nullptr) {
-        // The bytes let go of, read again a piece at a time; if the source now has fewer, the
-        // lines of those it has.
-        char piece[1 << 16];
-        for (std::uint64_t at = 0; at < r.passed_bytes;) {
-            const std::size_t want = static_cast<std::size_t>(
-                std::min<std::uint64_t>(sizeof piece, r.passed_bytes - at));
-            const long got = r.again.read_again(r.again.context, piece, want, at);
-            if (got <= 0) break;
-            count_lines_of(piece, static_cast<std::size_t>(got), at, lines, line_start);
-            at += static_cast<std::uint64_t>(got);
+    LineCursor start;
+    return reader_position_from(r, start);
+}
+
+TextPosition reader_position_from(const NumberReader& r, LineCursor& c) {
+    const std::uint64_t passed = r.passed_bytes;
+    const std::uint64_t token = reader_token_offset(r);
+    if (c.offset < passed) {
+        // The bytes let go of since the cursor stood there: read again a piece at a time (if the
+        // source now has fewer, the lines of those it has), or as they were counted when let go.
+        if (r.again.read_again != nullptr) {
+            char piece[1 << 16];
+            while (c.offset < passed) {
+                const std::size_t want = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(sizeof piece, passed - c.offset));
+                const long got = r.again.read_again(r.again.context, piece, want, c.offset);
+                if (got <= 0) break;
+                count_lines_of(piece, static_cast<std::size_t>(got), c.offset, c.lines,
+                               c.line_start);
+                c.offset += static_cast<std::uint64_t>(got);
+            }
+        } else {
+            c.lines = r.passed_lines;
+            c.line_start = r.passed_line_start;
         }
+        c.offset = passed;
     }
     // The token's bytes hold no line feed, so when its start has gone, so have all before it.
-    if (r.token > static_cast<std::int64_t>(READ_BUFFER_FRONT)) {
-        count_lines(r, static_cast<std::size_t>(r.token), lines, line_start);
+    if (token > c.offset) {
+        const std::size_t from = static_cast<std::size_t>(c.offset - passed) + READ_BUFFER_FRONT;
+        count_lines_of(r.buffer + from, static_cast<std::size_t>(token - c.offset), c.offset,
+                       c.lines, c.line_start);
+        c.offset = token;
     }
-    const std::uint64_t offset =
-        r.passed_bytes + static_cast<std::uint64_t>(r.token - std::int64_t{READ_BUFFER_FRONT});
-    return {lines + 1, offset >= line_start ? offset - line_start + 1 : 1};
+    return {c.lines + 1, token >= c.line_start ? token - c.line_start + 1 : 1};
 }
 
 std::uint64_t reader_token_offset(const NumberReader& r) {

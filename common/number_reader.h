@@ -183,6 +183,19 @@ struct TextPosition {
 // were counted buffer by buffer when they were let go. For a file, provided it has not changed.
 TextPosition reader_position(const NumberReader& reader);
 
+// How far the lines of an input have been counted, for reader_position_from.
+struct LineCursor {
+    std::uint64_t offset = 0;      // the lines before this offset of the input are counted
+    std::uint64_t lines = 0;       // the line feeds before it
+    std::uint64_t line_start = 0;  // the offset of the byte after the last of them
+};
+
+// reader_position, counted on from cursor, which then stands at the token: only the bytes
+// between are counted, so that the places of many tokens, one after another, cost the input's
+// length once. REQUIRES: cursor is fresh (the start of the input) or where a call for an earlier
+// token of the same input left it.
+TextPosition reader_position_from(const NumberReader& reader, LineCursor& cursor);
+
 // Where in the input (bytes from the first the source handed out) the token starts that
 // reader_position names now.
 std::uint64_t reader_token_offset(const NumberReader& reader);

@@ -34,20 +34,6 @@ std::int64_t now_nanoseconds() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Adds the line feeds of the size bytes at from, which start at offset in the input.
-void count_lines(const char* from, std::size_t size, std::uint64_t offset, LineCursor& c) {
-    for (const char* at = from; size > 0;) {
-        const void* feed = std::memchr(at, '\n', size);
-        if (feed == nullptr) return;
-        const std::size_t skipped = static_cast<std::size_t>(static_cast<const char*>(feed) - at);
-        ++c.lines;
-        c.line_start =
-            offset + static_cast<std::uint64_t>(static_cast<const char*>(feed) - from) + 1;
-        at += skipped + 1;
-        size -= skipped + 1;
-    }
-}
-
 // Whether a read that refills the reader's buffer may wait for the input: it cannot when the
 // input is a file descriptor with something to read now (a regular file always has).
 bool read_may_wait(const NumberReader& reader) {
@@ -155,7 +141,7 @@ bool read_rings(NumberReader& reader, ReportWriter& writer, BatchFailure& failur
         if (loop.failed) return false;
         if (is_ring_to_answer(result, ring_size) &&
             static_cast<std::int64_t>(answered) + table.count < MAX_RING_CASES) {
-            log_position(positions, token_position(reader, cursor));
+            log_position(positions, reader_position_from(reader, cursor));
             if (table.count == 0) held_since = now_nanoseconds();
             table_add(table, ring_size);
             continue;
@@ -167,35 +153,6 @@ bool read_rings(NumberReader& reader, ReportWriter& writer, BatchFailure& failur
 }
 
 }  // namespace
-
-TextPosition token_position(const NumberReader& r, LineCursor& c) {
-    const std::uint64_t passed = r.passed_bytes;
-    const std::uint64_t token = reader_token_offset(r);
-    if (c.offset < passed) {
-        // Bytes let go of since the cursor stood there.
-        if (r.again.read_again != nullptr) {
-            char piece[1 << 12];
-            while (c.offset < passed) {
-                const std::size_t want = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(sizeof piece, passed - c.offset));
-                const long got = r.again.read_again(r.again.context, piece, want, c.offset);
-                if (got <= 0) break;
-                count_lines(piece, static_cast<std::size_t>(got), c.offset, c);
-                c.offset += static_cast<std::uint64_t>(got);
-            }
-        } else {
-            c.lines = r.passed_lines;
-            c.line_start = r.passed_line_start;
-        }
-        c.offset = passed;
-    }
-    if (token > c.offset) {
-        const std::size_t from = static_cast<std::size_t>(c.offset - passed) + READ_BUFFER_FRONT;
-        count_lines(r.buffer + from, static_cast<std::size_t>(token - c.offset), c.offset, c);
-        c.offset = token;
-    }
-    return {c.lines + 1, token >= c.line_start ? token - c.line_start + 1 : 1};
-}
 
 void log_position(PositionLog& log, TextPosition at) {
     const auto put = [&log](std::uint64_t value) {

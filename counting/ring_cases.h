@@ -57,21 +57,8 @@ std::int32_t least_step_in_shown(std::int32_t ring_size, std::int32_t first_step
 bool end_rings(const NumberReader& reader, BatchFailure& failure, ReadResult result,
                std::int32_t ring_size, std::int32_t answered);
 
-// Where the held rings are in the input, for the message about one of them: a line cursor that
-// counts the lines up to each token read, and a log of the positions, a few bytes a ring.
-struct LineCursor {
-    std::uint64_t offset = 0;      // the lines before this offset of the input are counted
-    std::uint64_t lines = 0;       // the line feeds before it
-    std::uint64_t line_start = 0;  // the offset after the last of them
-};
-
-// Where the token starts that the last read of reader looked at, as reader_position says, counted
-// on from cursor, which stands at or before it (an earlier token of the same input, or the start),
-// and moves there: the lines of the bytes between, from the buffer, and for those let go of since,
-// read again from a file or as the reader counted them.
-TextPosition token_position(const NumberReader& reader, LineCursor& cursor);
-
-// The positions of the rings held, in order.
+// Where the held rings are in the input, for the message about one of them: a log of their
+// positions (reader_position_from counts the lines up to each), a few bytes a ring.
 inline constexpr std::size_t POSITION_LOG_BYTES = std::size_t{1} << 22;
 struct PositionLog {
     std::size_t used = 0;

@@ -66,7 +66,7 @@ TEST(RingPositions, TheCursorTellsWhatTheReaderTells) {
                 const ReadResult result = read_number(reader, value);
                 ASSERT_EQ(result, ReadResult::number) << arrival.label;
                 if (value == 0) break;
-                const TextPosition at = token_position(reader, cursor);
+                const TextPosition at = reader_position_from(reader, cursor);
                 // The reader counts the lines anew each time: look at every few numbers.
                 if (n % 97 != 0) continue;
                 const TextPosition expected = reader_position(reader);
